@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Orvandel needs to build, run and test. Quick when all are present.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libzip-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # Independent producers and readers of workbooks for the tests.
+  python3 python3-openpyxl libreoffice-calc-nogui
+  # A real window under a virtual display, for looking at the program.
+  xvfb xauth
+)
+[ "${1:-}" = "--runtime-only" ] && packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libzip-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv::cli {
+
+// Exit codes of the command-line tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // some file failed
+inline constexpr int kExitUsage = 2;
+
+// `show [--locale NAME] FILE...`: every non-empty cell's displayed text.
+int RunShow(const std::vector<std::string>& args);
+// `convert [options] FILE...`: the date conversion without a window.
+int RunConvert(const std::vector<std::string>& args);
+
+}  // namespace orv::cli

@@ -1,0 +1,31 @@
+// orvandel-cli: the headless companion of the window. `show` prints what the host sees in a
+// workbook; `convert` changes its date formats as "Start Changing" does.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvandel-cli show [--locale NAME] FILE...\n"
+    "       orvandel-cli convert [--format CODE | --parts P1 P2 P3 P4 P5] [--text-dates]\n"
+    "                            [--scope workbook|sheet] [--dry-run] [--locale NAME] FILE...\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    (args.empty() ? std::cerr : std::cout) << kUsage;
+    return args.empty() ? orv::cli::kExitUsage : orv::cli::kExitOk;
+  }
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "show") return orv::cli::RunShow(args);
+  if (command == "convert") return orv::cli::RunConvert(args);
+  std::cerr << "orvandel-cli: unknown command '" << command << "'\n" << kUsage;
+  return orv::cli::kExitUsage;
+}

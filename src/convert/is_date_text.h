@@ -1,0 +1,37 @@
+#pragma once
+
+// Whether a cell's displayed text reads as a date, by the rules of the desktop platform's
+// locale-aware conversion of text to a date value, with one rule of our own over it: a plain
+// number is never a date.
+
+#include <optional>
+#include <string_view>
+
+#include "numfmt/locale.h"
+
+namespace orv::convert {
+
+// Reads texts as dates in one locale. Build once, call per cell: a call does not allocate.
+class DateTextReader {
+ public:
+  // `currentYear` completes dates written without a year; 0 takes this year from the clock.
+  explicit DateTextReader(const numfmt::Locale& locale, int currentYear = 0);
+  ~DateTextReader();
+  DateTextReader(const DateTextReader&) = delete;
+  DateTextReader& operator=(const DateTextReader&) = delete;
+
+  // True when `text` is a date, a time of day, or a date with a time.
+  bool IsDate(std::string_view text) const;
+  // The date value `text` stands for, in days since 30 December 1899 (the time as the fraction);
+  // nothing when it is not a date.
+  std::optional<double> Parse(std::string_view text) const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+// True when the displayed text reads as a date in `locale` (English, United States, by default).
+bool IsDateText(std::string_view text, const numfmt::Locale& locale = numfmt::Locale::EnglishUS());
+
+}  // namespace orv::convert
