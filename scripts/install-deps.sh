@@ -8,8 +8,9 @@ packages=(
   python3 python3-openpyxl libreoffice-calc-nogui
   # A real window under a virtual display, for looking at the program.
   xvfb xauth
+  # Metric-compatible stand-in for the window's Arial, so captions fit their designed widths.
+  fonts-liberation
 )
-[ "${1:-}" = "--runtime-only" ] && packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libzip-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev)
 
 missing=()
 for p in "${packages[@]}"; do
