@@ -1,0 +1,398 @@
+#include "convert/is_date_text.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/date_text_chars.h"
+#include "convert/date_text_number.h"
+
+namespace orv::convert {
+namespace {
+
+using numfmt::DateOrder;
+using numfmt::Locale;
+
+// The platform reads at most six numbers and names: a date of three and a time of three.
+constexpr int kMaxFields = 6;
+// Larger than any day, month, year or time part; keeps long digit runs from overflowing.
+constexpr int kValueCap = 1'000'000;
+// Days from 1 January 1970 back to 30 December 1899, where date values count from.
+constexpr int kEpochOffset = 25569;
+
+enum class NameKind : uint8_t { Month, Weekday, Am, Pm };
+
+struct Name {
+  std::string folded;  // lower case, as FoldByte gives it
+  NameKind kind;
+  int month;  // 1-12 for a month name
+};
+
+// A number or a month name of the text.
+struct Field {
+  int value = 0;
+  bool monthName = false;
+  bool timeSeparatorAfter = false;
+};
+
+// What was read before the current token, for the rules on what may follow what.
+enum class Token : uint8_t { Nothing, Number, MonthName, Weekday, AmPm, DateSeparator, TimeSeparator };
+
+struct Fields {
+  std::array<Field, kMaxFields> items;
+  int count = 0;
+  int ampmField = -1;  // the field an AM/PM marks
+  bool pm = false;
+};
+
+// The positions of year, month and day among the date fields; -1: the year is the current one.
+struct Order {
+  int8_t year, month, day;
+};
+
+constexpr Order kMDY{2, 0, 1}, kYMD{0, 1, 2}, kYDM{0, 2, 1}, kDMY{2, 1, 0};
+constexpr Order kMD{-1, 0, 1}, kDM{-1, 1, 0};
+// Two fields that make no day and month are a month and a year, on the first of the month.
+constexpr std::array<Order, 2> kMonthYear = {{{0, 1, -1}, {1, 0, -1}}};
+
+// The platform tries the locale's own order, then the orders it counts as compatible with it
+// (month-first and year-first belong together), then the rest.
+constexpr std::array<Order, 4> kThreeFieldOrders[] = {
+    {kMDY, kYMD, kYDM, kDMY},  // MonthDayYear
+    {kDMY, kYMD, kMDY, kYDM},  // DayMonthYear
+    {kYMD, kMDY, kYDM, kDMY},  // YearMonthDay
+};
+constexpr std::array<Order, 2> kTwoFieldOrders[] = {{kMD, kDM}, {kDM, kMD}, {kMD, kDM}};
+
+// Years below 50 are this century's, 50 to 99 the last one's, larger ones are as written.
+int WindowYear(int value) {
+  if (value < 50) return 2000 + value;
+  if (value < 100) return 1900 + value;
+  return value;
+}
+
+// Days since 30 December 1899 of a calendar date; nothing when the date does not exist or lies
+// outside the years 100 to 9999 date values cover.
+std::optional<int> DateValue(int year, int month, int day) {
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return {};
+  const std::chrono::year_month_day ymd{std::chrono::year(year),
+                                        std::chrono::month(static_cast<unsigned>(month)),
+                                        std::chrono::day(static_cast<unsigned>(day))};
+  if (!ymd.ok()) return {};
+  return std::chrono::sys_days(ymd).time_since_epoch().count() + kEpochOffset;
+}
+
+int YearFromClock() {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  return static_cast<int>(std::chrono::year_month_day(today).year());
+}
+
+bool IsAsciiLetter(uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+
+}  // namespace
+
+struct DateTextReader::Impl {
+  std::vector<Name> names;                              // in the order ties are settled
+  std::array<std::vector<uint16_t>, 256> byFirstByte;   // indexes into names
+  DateOrder order = DateOrder::MonthDayYear;
+  bool dotIsDateSeparator = false;
+  char localeDateSeparator = '/';
+  char localeTimeSeparator = ':';
+  std::string decimal, thousands;
+  NumberSyntax numbers;
+  int currentYear = 0;
+
+  void AddName(std::string_view name, NameKind kind, int month);
+  size_t MatchName(std::string_view text, size_t pos, const Name*& found) const;
+  std::optional<double> Read(std::string_view text) const;
+  std::optional<double> Value(const Fields& f) const;
+  std::optional<int> ResolveDate(const int* values, int count, int monthNameAt) const;
+};
+
+void DateTextReader::Impl::AddName(std::string_view name, NameKind kind, int month) {
+  if (name.empty()) return;
+  std::string folded(name);
+  uint8_t previous = 0;
+  for (char& ch : folded) {
+    const auto b = static_cast<uint8_t>(ch);
+    ch = static_cast<char>(FoldByte(b, previous));
+    previous = b;
+  }
+  for (const Name& n : names) {
+    if (n.folded == folded) return;  // an earlier name wins every tie
+  }
+  byFirstByte[static_cast<uint8_t>(folded[0])].push_back(static_cast<uint16_t>(names.size()));
+  names.push_back({std::move(folded), kind, month});
+}
+
+// The length of the longest name that starts at `pos`, 0 when none does. Names match as a
+// prefix of the rest of the text, whatever follows them.
+size_t DateTextReader::Impl::MatchName(std::string_view text, size_t pos,
+                                       const Name*& found) const {
+  size_t best = 0;
+  for (uint16_t index : byFirstByte[FoldByte(static_cast<uint8_t>(text[pos]), 0)]) {
+    const std::string& n = names[index].folded;
+    if (n.size() <= best || n.size() > text.size() - pos) continue;
+    size_t j = 1;
+    while (j < n.size() && FoldByte(static_cast<uint8_t>(text[pos + j]),
+                                    static_cast<uint8_t>(text[pos + j - 1])) ==
+                               static_cast<uint8_t>(n[j])) {
+      ++j;
+    }
+    if (j == n.size()) {
+      best = n.size();
+      found = &names[index];
+    }
+  }
+  return best;
+}
+
+std::optional<double> DateTextReader::Impl::Read(std::string_view text) const {
+  if (ReadsAsNumber(text, numbers)) return {};
+
+  Fields f;
+  Token last = Token::Nothing;
+  bool commaLast = false;
+  int dateSeparators = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (const size_t blank = WhitespaceLength(text, i)) {
+      i += blank;
+      continue;
+    }
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (f.count == kMaxFields) return {};
+      int value = 0;
+      for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min(value * 10 + (text[i] - '0'), kValueCap);
+      }
+      f.items[f.count++] = {value, false, false};
+      last = Token::Number;
+      commaLast = false;
+      continue;
+    }
+    commaLast = c == ',';
+    if (commaLast) {
+      ++i;
+      continue;
+    }
+    const bool timeSeparator = c == ':' || c == localeTimeSeparator || (c == '.' && !dotIsDateSeparator);
+    const bool dateSeparator = !timeSeparator && (c == '-' || c == '/' || c == '.' || c == localeDateSeparator);
+    if (timeSeparator) {
+      if (last != Token::Number) return {};
+      f.items[f.count - 1].timeSeparatorAfter = true;
+      last = Token::TimeSeparator;
+      ++i;
+      continue;
+    }
+    if (dateSeparator) {
+      if ((last != Token::Number && last != Token::MonthName) || ++dateSeparators > 2) return {};
+      last = Token::DateSeparator;
+      ++i;
+      continue;
+    }
+
+    const Name* name = nullptr;
+    size_t length = MatchName(text, i, name);
+    NameKind kind{};
+    if (length > 0) {
+      kind = name->kind;
+    } else if (((c | 0x20) == 'a' || (c | 0x20) == 'p') &&
+               (i + 1 == text.size() || (!IsAsciiLetter(static_cast<uint8_t>(text[i + 1])) &&
+                                         static_cast<uint8_t>(text[i + 1]) < 0x80))) {
+      // A lone "a" or "p" stands for AM or PM in every locale.
+      kind = (c | 0x20) == 'a' ? NameKind::Am : NameKind::Pm;
+      length = 1;
+    } else {
+      return {};  // any other word or character: "True", "Q1", "st", "%", "#", "$"
+    }
+    switch (kind) {
+      case NameKind::Month:
+        if (f.count == kMaxFields || last == Token::TimeSeparator) return {};
+        f.items[f.count++] = {name->month, true, false};
+        last = Token::MonthName;
+        break;
+      case NameKind::Weekday:
+        // Weekday names are passed over; the platform does not check them against the date.
+        if (last == Token::DateSeparator || last == Token::TimeSeparator) return {};
+        last = Token::Weekday;
+        break;
+      case NameKind::Am:
+      case NameKind::Pm:
+        if (last != Token::Number || f.ampmField >= 0) return {};
+        f.ampmField = f.count - 1;
+        f.pm = kind == NameKind::Pm;
+        last = Token::AmPm;
+        break;
+    }
+    i += length;
+  }
+  if (commaLast || last == Token::DateSeparator || last == Token::TimeSeparator) return {};
+  return Value(f);
+}
+
+// Splits the fields into one time of day and two or three date fields, in the layouts the
+// platform takes: a time alone, a date alone, or a time before or after a date.
+std::optional<double> DateTextReader::Impl::Value(const Fields& f) const {
+  if (f.count == 0) return {};
+  // Groups of fields joined by time separators; a lone hour is a group of its own.
+  std::array<int, kMaxFields> start{}, length{};
+  int groups = 0;
+  for (int k = 0; k < f.count; ++k) {
+    if (k == 0 || !f.items[k - 1].timeSeparatorAfter) {
+      start[groups] = k;
+      length[groups++] = 1;
+    } else {
+      ++length[groups - 1];
+    }
+  }
+  int timeGroup = -1;
+  for (int g = 0; g < groups; ++g) {
+    const int end = start[g] + length[g];
+    const bool marked = f.ampmField >= start[g] && f.ampmField < end;
+    if (length[g] == 1 && !marked) continue;
+    // A second time, fractional seconds, or an AM/PM inside the time.
+    if (timeGroup >= 0 || length[g] > 3 || (marked && f.ampmField != end - 1)) return {};
+    timeGroup = g;
+  }
+  const int timeFields = timeGroup >= 0 ? length[timeGroup] : 0;
+  const int dateFields = f.count - timeFields;
+  if (dateFields == 1 || dateFields > 3) return {};
+  if (timeGroup >= 0 && dateFields > 0) {
+    if (timeGroup != 0 && timeGroup != groups - 1) return {};
+    // The platform refuses an hour with AM/PM but no minutes after a date ("1999 January 3,
+    // 9AM"), though it takes one before it ("3 am 1 2").
+    if (timeGroup == groups - 1 && timeFields == 1) return {};
+  }
+
+  double fraction = 0;
+  if (timeGroup >= 0) {
+    const Field* t = &f.items[start[timeGroup]];
+    int hour = t[0].value;
+    const int minute = timeFields > 1 ? t[1].value : 0;
+    const int second = timeFields > 2 ? t[2].value : 0;
+    for (int k = 0; k < timeFields; ++k) {
+      if (t[k].monthName) return {};
+    }
+    if (hour > 23 || minute > 59 || second > 59) return {};
+    if (f.ampmField >= 0) {
+      if (f.pm && hour >= 1 && hour <= 11) hour += 12;
+      if (!f.pm && hour == 12) hour = 0;
+    }
+    fraction = (hour * 3600 + minute * 60 + second) / 86400.0;
+  }
+  if (dateFields == 0) return fraction;
+
+  std::array<int, 3> values{};
+  int monthNameAt = -1;
+  const int first = timeGroup == 0 ? timeFields : 0;
+  for (int k = 0; k < dateFields; ++k) {
+    const Field& d = f.items[first + k];
+    values[k] = d.value;
+    if (d.monthName) {
+      // Two month names ("Jan-Mar") name a span of months, not a day.
+      if (monthNameAt >= 0) return {};
+      monthNameAt = k;
+    }
+  }
+  const std::optional<int> days = ResolveDate(values.data(), dateFields, monthNameAt);
+  if (!days) return {};
+  // Before 30 December 1899 the time counts away from zero, as date values do there.
+  return *days >= 0 ? *days + fraction : *days - fraction;
+}
+
+// The first reading of the date fields, in the platform's order of trial, that gives a real date.
+// A month name fixes where the month is.
+std::optional<int> DateTextReader::Impl::ResolveDate(const int* values, int count,
+                                                     int monthNameAt) const {
+  const auto locale = static_cast<size_t>(order);
+  const auto tryOrders = [&](auto orders) -> std::optional<int> {
+    for (const Order& o : orders) {
+      if (monthNameAt >= 0 && o.month != monthNameAt) continue;
+      const int year = o.year < 0 ? currentYear : WindowYear(values[o.year]);
+      if (auto days = DateValue(year, values[o.month], o.day < 0 ? 1 : values[o.day])) return days;
+    }
+    return std::nullopt;
+  };
+  if (count == 3) return tryOrders(kThreeFieldOrders[locale]);
+  if (auto days = tryOrders(kTwoFieldOrders[locale])) return days;
+  return tryOrders(kMonthYear);
+}
+
+DateTextReader::DateTextReader(const Locale& locale, int currentYear) : impl_(new Impl) {
+  Impl& m = *impl_;
+  const Locale& en = Locale::EnglishUS();
+  // The locale's names first, English after them: a tie goes to the earlier name.
+  for (int k = 0; k < 12; ++k) m.AddName(locale.monthNames[k], NameKind::Month, k + 1);
+  for (int k = 0; k < 12; ++k) m.AddName(en.monthNames[k], NameKind::Month, k + 1);
+  for (int k = 0; k < 12; ++k) m.AddName(locale.monthAbbrevs[k], NameKind::Month, k + 1);
+  for (int k = 0; k < 12; ++k) m.AddName(en.monthAbbrevs[k], NameKind::Month, k + 1);
+  for (int k = 0; k < 7; ++k) m.AddName(locale.dayNames[k], NameKind::Weekday, 0);
+  for (int k = 0; k < 7; ++k) m.AddName(en.dayNames[k], NameKind::Weekday, 0);
+  for (int k = 0; k < 7; ++k) m.AddName(locale.dayAbbrevs[k], NameKind::Weekday, 0);
+  for (int k = 0; k < 7; ++k) m.AddName(en.dayAbbrevs[k], NameKind::Weekday, 0);
+  m.AddName(locale.am, NameKind::Am, 0);
+  m.AddName(locale.pm, NameKind::Pm, 0);
+  m.AddName(en.am, NameKind::Am, 0);
+  m.AddName(en.pm, NameKind::Pm, 0);
+
+  m.order = locale.dateOrder;
+  // A locale that writes dates with dots ("15.03.2023") reads a dot as a date separator;
+  // elsewhere a dot separates hours from minutes.
+  m.dotIsDateSeparator = !locale.dateSeparator.empty() && locale.dateSeparator[0] == '.';
+  if (locale.dateSeparator.size() == 1) m.localeDateSeparator = locale.dateSeparator[0];
+  if (locale.timeSeparator.size() == 1) m.localeTimeSeparator = locale.timeSeparator[0];
+  m.decimal = locale.decimalSeparator;
+  m.thousands = locale.thousandsSeparator;
+  m.numbers = {m.decimal, m.thousands};
+  m.currentYear = currentYear != 0 ? currentYear : YearFromClock();
+}
+
+DateTextReader::~DateTextReader() { delete impl_; }
+
+bool DateTextReader::IsDate(std::string_view text) const { return impl_->Read(text).has_value(); }
+
+std::optional<double> DateTextReader::Parse(std::string_view text) const {
+  return impl_->Read(text);
+}
+
+namespace {
+
+bool SameReadingRules(const Locale& a, const Locale& b) {
+  return a.name == b.name && a.dateOrder == b.dateOrder && a.dateSeparator == b.dateSeparator &&
+         a.timeSeparator == b.timeSeparator && a.decimalSeparator == b.decimalSeparator &&
+         a.thousandsSeparator == b.thousandsSeparator && a.am == b.am && a.pm == b.pm &&
+         a.monthNames == b.monthNames && a.monthAbbrevs == b.monthAbbrevs &&
+         a.dayNames == b.dayNames && a.dayAbbrevs == b.dayAbbrevs;
+}
+
+}  // namespace
+
+bool IsDateText(std::string_view text, const Locale& locale) {
+  // One reader per locale and thread, built on first use.
+  struct Entry {
+    Locale locale;
+    std::unique_ptr<DateTextReader> reader;
+  };
+  constexpr size_t kCacheSize = 4;
+  thread_local std::vector<Entry> cache;
+  thread_local size_t nextVictim = 0;
+  for (const Entry& e : cache) {
+    if (SameReadingRules(e.locale, locale)) return e.reader->IsDate(text);
+  }
+  Entry entry{locale, std::make_unique<DateTextReader>(locale)};
+  const bool result = entry.reader->IsDate(text);
+  if (cache.size() < kCacheSize) {
+    cache.push_back(std::move(entry));
+  } else {
+    cache[nextVictim] = std::move(entry);
+    nextVictim = (nextVictim + 1) % kCacheSize;
+  }
+  return result;
+}
+
+}  // namespace orv::convert
