@@ -1,0 +1,76 @@
+#include "convert/range_conversion.h"
+
+#include <string>
+
+namespace orv::convert {
+namespace {
+
+// Visits rows firstRow..lastRow and columns firstColumn..lastColumn of the sheet in row-major
+// order. Only cells holding a value are reached: every other cell displays nothing and would be
+// skipped at its first step, so the result and order are those of a visit of every cell, at a
+// cost that grows with the cells that exist rather than with the rectangle.
+void ConvertRectangle(host::Worksheet& sheet, int firstRow, int firstColumn, int lastRow,
+                      int lastColumn, const ConversionContext& context) {
+  if (lastRow < firstRow || lastColumn < firstColumn) return;
+  sheet.ForEachValueCell(firstRow, firstColumn, lastRow, lastColumn, [&](int row, int column) {
+    ConvertDateCell(sheet.Cells(row, column), context);
+  });
+}
+
+// The last row and column of a range, through its Rows and Columns collections.
+int LastRow(const host::Range& range) {
+  const host::RangeCollection rows = range.Rows();
+  return rows(rows.count()).Row();
+}
+
+int LastColumn(const host::Range& range) {
+  const host::RangeCollection columns = range.Columns();
+  return columns(columns.count()).Column();
+}
+
+void ConvertSheet(host::Worksheet& sheet, const ConversionContext& context) {
+  const host::Range used = sheet.UsedRange();
+  const int lastRow = LastRow(used);
+  const int lastColumn = LastColumn(used);
+  ConvertRectangle(sheet, 1, 1, lastRow, lastColumn, context);
+}
+
+}  // namespace
+
+void ConvertBlock(const host::Range& block, const ConversionContext& context) {
+  // Offsets and spans are full-width integers: a block of a whole column (1,048,576 rows) is a
+  // block like any other.
+  const int lastRow = LastRow(block);
+  const int lastColumn = LastColumn(block);
+  ConvertRectangle(block.Worksheet(), block.Row(), block.Column(), lastRow, lastColumn, context);
+}
+
+void ConvertActiveSheet(host::Workbook& workbook, const ConversionContext& context) {
+  ConvertSheet(workbook.ActiveSheet(), context);
+}
+
+void ConvertWorkbook(host::Workbook& workbook, const ConversionContext& context) {
+  // Each sheet's extent is taken when its turn comes.
+  for (host::Worksheet* sheet : workbook.Worksheets()) ConvertSheet(*sheet, context);
+}
+
+void ConvertDateCell(const host::Range& cell, const ConversionContext& context) {
+  const std::string text = cell.Text();
+  if (text.empty() || !context.dates.IsDate(text)) return;
+  std::string code;
+  switch (context.options.Output()) {
+    case OutputMode::Formatted:
+      code = ComposeDateFormat(context.options.Pickers());
+      break;
+    case OutputMode::Text:
+      code = std::string(kTextDatePrefix) + ComposeDateFormat(context.options.Pickers());
+      break;
+    case OutputMode::None:
+      return;
+  }
+  if (context.observer != nullptr && !context.observer->WillChange(cell, text, code)) return;
+  cell.NumberFormat(code);
+  if (context.observer != nullptr) context.observer->Changed(cell, text, code);
+}
+
+}  // namespace orv::convert
