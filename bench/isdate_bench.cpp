@@ -4,9 +4,28 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "convert/is_date_text.h"
+
+// Every allocation of the process is counted, so a run can show the per-text path allocates
+// nothing.
+static std::atomic<long> g_allocations{0};
+
+// GCC pairs the malloc inside the replaced operator new with the free inside the replaced
+// delete and warns of a mismatch that is not one.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -28,12 +47,15 @@ constexpr std::array<std::string_view, 48> kCellTexts = {
 void BM_ReaderMix(benchmark::State& state) {
   const DateTextReader reader(Locale::EnglishUS(), 2025);
   size_t dates = 0;
+  const long allocationsBefore = g_allocations.load();
   for (auto _ : state) {
     for (std::string_view text : kCellTexts) dates += reader.IsDate(text);
   }
   benchmark::DoNotOptimize(dates);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kCellTexts.size()));
-  state.SetLabel("texts/s = items_per_second");
+  const auto texts = static_cast<int64_t>(state.iterations() * kCellTexts.size());
+  state.SetItemsProcessed(texts);
+  // Whole-run count: the harness's own few allocations, none per text.
+  state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocationsBefore);
 }
 BENCHMARK(BM_ReaderMix);
 
@@ -41,22 +63,30 @@ BENCHMARK(BM_ReaderMix);
 void BM_IsDateTextMix(benchmark::State& state) {
   const Locale& locale = Locale::EnglishUS();
   size_t dates = 0;
+  const long allocationsBefore = g_allocations.load();
   for (auto _ : state) {
     for (std::string_view text : kCellTexts) dates += IsDateText(text, locale);
   }
   benchmark::DoNotOptimize(dates);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kCellTexts.size()));
+  const auto texts = static_cast<int64_t>(state.iterations() * kCellTexts.size());
+  state.SetItemsProcessed(texts);
+  // Whole-run count: the harness's own few allocations, none per text.
+  state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocationsBefore);
 }
 BENCHMARK(BM_IsDateTextMix);
 
 void BM_ReaderMixGerman(benchmark::State& state) {
   const DateTextReader reader(*Locale::FromName("de_DE"), 2025);
   size_t dates = 0;
+  const long allocationsBefore = g_allocations.load();
   for (auto _ : state) {
     for (std::string_view text : kCellTexts) dates += reader.IsDate(text);
   }
   benchmark::DoNotOptimize(dates);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kCellTexts.size()));
+  const auto texts = static_cast<int64_t>(state.iterations() * kCellTexts.size());
+  state.SetItemsProcessed(texts);
+  // Whole-run count: the harness's own few allocations, none per text.
+  state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocationsBefore);
 }
 BENCHMARK(BM_ReaderMixGerman);
 
