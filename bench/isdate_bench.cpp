@@ -34,6 +34,7 @@ using orv::convert::IsDateText;
 using orv::numfmt::Locale;
 
 // A sheet's mix: about a third dates and times, a third numbers, a third words and labels.
+// clang-format off
 constexpr std::array<std::string_view, 48> kCellTexts = {
     "3/15/2023", "12/31/1999", "1/2/2024", "2023-03-15", "15-Mar-2023", "Mar-23",
     "March 15, 2023", "Wednesday, March 15, 2023", "10:30", "10:30:15 PM", "3/15/2023 10:30",
@@ -43,6 +44,7 @@ constexpr std::array<std::string_view, 48> kCellTexts = {
     "Total", "Name", "Customer ID", "N/A", "TRUE", "Q1 2023", "#######", "#DIV/0!",
     "Smith, John", "Invoice 2023-0042", "Notes: call back", "x", "-", " ", "Yes", "Sept 15, 2023",
 };
+// clang-format on
 
 void BM_ReaderMix(benchmark::State& state) {
   const DateTextReader reader(Locale::EnglishUS(), 2025);

@@ -19,11 +19,11 @@ inline size_t WhitespaceLength(std::string_view text, size_t pos) {
   if (b0 == 0xC2) return (b1 == 0xA0 || b1 == 0x85) ? 2 : 0;
   if (pos + 2 >= text.size()) return 0;
   const auto b2 = static_cast<uint8_t>(text[pos + 2]);
-  if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;                  // U+1680
+  if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;  // U+1680
   if (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF))
-    return 3;                                                            // U+2000-200A, 2028/9, 202F
-  if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;                  // U+205F
-  if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;                  // U+3000
+    return 3;                                            // U+2000-200A, 2028/9, 202F
+  if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;  // U+205F
+  if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;  // U+3000
   return 0;
 }
 
@@ -31,7 +31,8 @@ inline size_t WhitespaceLength(std::string_view text, size_t pos) {
 // Latin-1 capitals (U+00C0-U+00DE but the multiplication sign), whose second byte moves by 0x20.
 inline uint8_t FoldByte(uint8_t b, uint8_t previous) {
   if (b >= 'A' && b <= 'Z') return static_cast<uint8_t>(b + 0x20);
-  if (previous == 0xC3 && b >= 0x80 && b <= 0x9E && b != 0x97) return static_cast<uint8_t>(b + 0x20);
+  if (previous == 0xC3 && b >= 0x80 && b <= 0x9E && b != 0x97)
+    return static_cast<uint8_t>(b + 0x20);
   return b;
 }
 

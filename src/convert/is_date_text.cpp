@@ -1,5 +1,6 @@
 #include "convert/is_date_text.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -39,7 +40,15 @@ struct Field {
 };
 
 // What was read before the current token, for the rules on what may follow what.
-enum class Token : uint8_t { Nothing, Number, MonthName, Weekday, AmPm, DateSeparator, TimeSeparator };
+enum class Token : uint8_t {
+  Nothing,
+  Number,
+  MonthName,
+  Weekday,
+  AmPm,
+  DateSeparator,
+  TimeSeparator
+};
 
 struct Fields {
   std::array<Field, kMaxFields> items;
@@ -95,8 +104,8 @@ bool IsAsciiLetter(uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 }  // namespace
 
 struct DateTextReader::Impl {
-  std::vector<Name> names;                              // in the order ties are settled
-  std::array<std::vector<uint16_t>, 256> byFirstByte;   // indexes into names
+  std::vector<Name> names;                             // in the order ties are settled
+  std::array<std::vector<uint16_t>, 256> byFirstByte;  // indexes into names
   DateOrder order = DateOrder::MonthDayYear;
   bool dotIsDateSeparator = false;
   char localeDateSeparator = '/';
@@ -137,9 +146,9 @@ size_t DateTextReader::Impl::MatchName(std::string_view text, size_t pos,
     const std::string& n = names[index].folded;
     if (n.size() <= best || n.size() > text.size() - pos) continue;
     size_t j = 1;
-    while (j < n.size() && FoldByte(static_cast<uint8_t>(text[pos + j]),
-                                    static_cast<uint8_t>(text[pos + j - 1])) ==
-                               static_cast<uint8_t>(n[j])) {
+    while (j < n.size() &&
+           FoldByte(static_cast<uint8_t>(text[pos + j]), static_cast<uint8_t>(text[pos + j - 1])) ==
+               static_cast<uint8_t>(n[j])) {
       ++j;
     }
     if (j == n.size()) {
@@ -180,8 +189,10 @@ std::optional<double> DateTextReader::Impl::Read(std::string_view text) const {
       ++i;
       continue;
     }
-    const bool timeSeparator = c == ':' || c == localeTimeSeparator || (c == '.' && !dotIsDateSeparator);
-    const bool dateSeparator = !timeSeparator && (c == '-' || c == '/' || c == '.' || c == localeDateSeparator);
+    const bool timeSeparator =
+        c == ':' || c == localeTimeSeparator || (c == '.' && !dotIsDateSeparator);
+    const bool dateSeparator =
+        !timeSeparator && (c == '-' || c == '/' || c == '.' || c == localeDateSeparator);
     if (timeSeparator) {
       if (last != Token::Number) return {};
       f.items[f.count - 1].timeSeparatorAfter = true;
@@ -275,9 +286,6 @@ std::optional<double> DateTextReader::Impl::Value(const Fields& f) const {
     int hour = t[0].value;
     const int minute = timeFields > 1 ? t[1].value : 0;
     const int second = timeFields > 2 ? t[2].value : 0;
-    for (int k = 0; k < timeFields; ++k) {
-      if (t[k].monthName) return {};
-    }
     if (hour > 23 || minute > 59 || second > 59) return {};
     if (f.ampmField >= 0) {
       if (f.pm && hour >= 1 && hour <= 11) hour += 12;

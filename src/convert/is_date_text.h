@@ -32,6 +32,7 @@ class DateTextReader {
 };
 
 // True when the displayed text reads as a date in `locale` (English, United States, by default).
+// Keeps a reader for each of the last few locales used on the calling thread.
 bool IsDateText(std::string_view text, const numfmt::Locale& locale = numfmt::Locale::EnglishUS());
 
 }  // namespace orv::convert

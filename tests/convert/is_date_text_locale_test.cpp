@@ -46,6 +46,7 @@ void Check(const Case& c) {
 }
 
 TEST(DateTextReader, ReadsEachLocalesOrderFirst) {
+  // clang-format off
   for (const Case& c : {
            // One text, three orders.
            Case{"en_US", "04-03-23", D(2023, 4, 3)}, Case{"en_GB", "04-03-23", D(2023, 3, 4)},
@@ -60,11 +61,13 @@ TEST(DateTextReader, ReadsEachLocalesOrderFirst) {
            Case{"en_US", "2/29/2024", D(2024, 2, 29)}, Case{"en_US", "2/29/2023", kNo},
            Case{"en_GB", "31/4/2023", kNo}, Case{"sv_SE", "2023-02-30", kNo},
        }) {
+    // clang-format on
     Check(c);
   }
 }
 
 TEST(DateTextReader, ReadsMonthNamesOfTheLocaleAndEnglish) {
+  // clang-format off
   for (const Case& c : {
            Case{"en_US", "March 15, 2023", D(2023, 3, 15)}, Case{"en_US", "MAR 15", D(kYear, 3, 15)},
            Case{"en_US", "15-Mar-23", D(2015, 3, 23)}, Case{"en_GB", "15-Mar-23", D(2023, 3, 15)},
@@ -77,11 +80,13 @@ TEST(DateTextReader, ReadsMonthNamesOfTheLocaleAndEnglish) {
            Case{"fr_FR", "15 janv. 2023", D(2023, 1, 15)}, Case{"es_ES", "martes 3 marzo 2026", D(2026, 3, 3)},
            Case{"es_ES", "15/mar/2023", D(2023, 3, 15)}, Case{"sv_SE", "15 maj 2023", D(2023, 5, 15)},
        }) {
+    // clang-format on
     Check(c);
   }
 }
 
 TEST(DateTextReader, ReadsTimesAloneAndWithDates) {
+  // clang-format off
   for (const Case& c : {
            Case{"en_US", "10 PM", T(22, 0)}, Case{"en_US", "12 PM", T(12, 0)},
            Case{"en_US", "12:00 AM", T(0, 0)}, Case{"en_US", "9am", T(9, 0)},
@@ -96,11 +101,13 @@ TEST(DateTextReader, ReadsTimesAloneAndWithDates) {
            Case{"en_US", "3/15/2023 10 PM", kNo}, Case{"en_US", "10:30 3/15/2023 PM", kNo},
            Case{"en_US", "10:30:15.5", kNo}, Case{"en_US", "10:30 10:30", kNo},
        }) {
+    // clang-format on
     Check(c);
   }
 }
 
 TEST(DateTextReader, NumbersAreNeverDates) {
+  // clang-format off
   for (const Case& c : {
            Case{"en_US", "45000", kNo}, Case{"en_US", "1.5", kNo}, Case{"en_US", " -0.25 ", kNo},
            Case{"en_US", "1,234", kNo}, Case{"en_US", "1,234,567.5", kNo}, Case{"en_US", ".5", kNo},
@@ -112,18 +119,20 @@ TEST(DateTextReader, NumbersAreNeverDates) {
            Case{"en_US", "1,5", D(kYear, 1, 5)}, Case{"en_US", "1.2.3", T(1, 2, 3)},
            Case{"de_DE", "1.5", D(kYear, 5, 1)}, Case{"en_US", "12,34", D(2034, 12, 1)},
        }) {
+    // clang-format on
     Check(c);
   }
 }
 
 TEST(DateTextReader, RefusesMalformedTexts) {
-  for (const char* text : {"", "   ", "/", "3//15/2023", "3/15/2023/", "3/15/2023,", "-3/15/2023",
-                           "3-15-2023-1", "1 2 3 4 5 6 7", "99999999999999999999/1/1",
-                           "3/15/2023T10:30", "2023-03-15 10:30:00.123", "3/15\x01/2023",
-                           "Jan-Mar", "3/15/2023 ;"}) {
+  for (const char* text :
+       {"", "   ", "/", "3//15/2023", "3/15/2023/", "3/15/2023,", "-3/15/2023", "3-15-2023-1",
+        "1 2 3 4 5 6 7", "99999999999999999999/1/1", "3/15/2023T10:30", "2023-03-15 10:30:00.123",
+        "3/15\x01/2023", "Jan-Mar", "3/15/2023 ;"}) {
     EXPECT_FALSE(DateTextReader(Locale::EnglishUS(), kYear).IsDate(text)) << "\"" << text << "\"";
   }
-  EXPECT_FALSE(DateTextReader(Locale::EnglishUS(), kYear).IsDate(std::string_view("3/15\0/2023", 10)));
+  EXPECT_FALSE(
+      DateTextReader(Locale::EnglishUS(), kYear).IsDate(std::string_view("3/15\0/2023", 10)));
 }
 
 TEST(DateTextReader, TakesThisYearFromTheClockByDefault) {

@@ -28,7 +28,8 @@ Locale Named(const char* name) {
 
 double Serial(int y, int m, int d) {
   using namespace std::chrono;
-  const sys_days day{year(y) / month(static_cast<unsigned>(m)) / std::chrono::day(static_cast<unsigned>(d))};
+  const sys_days day{year(y) / month(static_cast<unsigned>(m)) /
+                     std::chrono::day(static_cast<unsigned>(d))};
   return day.time_since_epoch().count() + 25569.0;
 }
 
@@ -68,7 +69,8 @@ double ExpectedValue(const std::string& cell) {
   const int month = std::stoi(cell.substr(3, 2));
   const int day = std::stoi(cell.substr(6, 2));
   const size_t plus = cell.find('+');
-  return Serial(kYear, month, day) + (plus == std::string::npos ? 0 : std::stod(cell.substr(plus + 1)));
+  return Serial(kYear, month, day) +
+         (plus == std::string::npos ? 0 : std::stod(cell.substr(plus + 1)));
 }
 
 // Texts the platform reads as times but that are plain numbers in the locale: our rule that a
@@ -98,7 +100,8 @@ TEST(IsDateTextOracle, EveryPlatformCase) {
   const std::map<std::string, Locale> locales = {
       {"0x0409", Named("en_US")}, {"0x0407", Named("de_DE")}, {"0x040a", Named("es_ES")}};
   std::map<std::string, std::unique_ptr<DateTextReader>> readers;
-  for (const auto& [lcid, locale] : locales) readers[lcid] = std::make_unique<DateTextReader>(locale, kYear);
+  for (const auto& [lcid, locale] : locales)
+    readers[lcid] = std::make_unique<DateTextReader>(locale, kYear);
 
   int checked = 0, values = 0, overridden = 0;
   for (const auto& row : ReadTsv("wine_vardatefromstr.tsv")) {
