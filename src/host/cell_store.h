@@ -1,0 +1,83 @@
+#pragma once
+
+// The cells of one worksheet, held compactly: rows sorted by number, each a run of cells sorted
+// by column in one array. Finding a cell is two binary searches and allocates nothing. Cells
+// that get a format without having been in the file are kept apart.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::host {
+
+class CellStore {
+ public:
+  enum class Kind : std::uint8_t { Empty, Number, Shared, Text, Boolean, Error };
+  static constexpr std::uint8_t kStyleChanged = 1;
+
+  struct Cell {
+    std::uint64_t payload = 0;  // number bits, shared-string index, or text index
+    std::uint32_t style = 0;
+    std::uint16_t column = 0;
+    Kind kind = Kind::Empty;
+    std::uint8_t flags = 0;
+  };
+  struct Box {
+    int firstRow = 1, firstColumn = 1, lastRow = 1, lastColumn = 1;
+  };
+
+  // Building, in file order: a row, then its cells.
+  void BeginRow(std::uint32_t row);
+  void Add(std::uint16_t column, Kind kind, std::uint64_t payload, std::uint32_t style);
+  // A text kept by this store, as a payload for Add.
+  std::uint64_t AddText(std::string_view text);
+  // Ends building: rows and cells out of order are sorted (a repeated cell: the last wins).
+  void Finish();
+
+  // The cell at row and column, from 1; null when the sheet has none there.
+  const Cell* Find(std::uint32_t row, std::uint32_t column) const;
+  // The cell at row and column, created (without a value) when there is none.
+  Cell& FindOrAdd(std::uint32_t row, std::uint32_t column);
+  // Marks the cell at row and column as restyled.
+  void MarkChanged(std::uint32_t row, Cell& cell);
+
+  std::string_view TextOf(const Cell& cell) const;
+  double NumberOf(const Cell& cell) const;
+  // The box of every cell with a value or a non-default format; nothing on an empty sheet.
+  bool UsedBox(Box& box) const;
+  // Visits the cells with a value inside the box, row by row, left to right.
+  void ForEachValueCell(int firstRow, int firstColumn, int lastRow, int lastColumn,
+                        const std::function<void(int row, int column)>& visit) const;
+
+  // Rows holding restyled cells of the file; cells added, by (row << 16 | column).
+  const std::set<std::uint32_t>& dirtyRows() const { return dirtyRows_; }
+  const std::map<std::uint64_t, Cell>& added() const { return added_; }
+  bool changed() const { return !dirtyRows_.empty() || !added_.empty(); }
+  std::size_t cellCount() const { return cells_.size(); }
+
+  static std::uint64_t KeyOf(std::uint32_t row, std::uint32_t column) {
+    return (std::uint64_t{row} << 16) | column;
+  }
+
+ private:
+  struct Row {
+    std::uint32_t number;
+    std::uint32_t first;
+    std::uint32_t count;
+  };
+  const Cell* FindInFile(std::uint32_t row, std::uint32_t column) const;
+
+  std::vector<Row> rows_;
+  std::vector<Cell> cells_;
+  std::string texts_;
+  std::vector<std::uint32_t> textEnds_;
+  std::map<std::uint64_t, Cell> added_;
+  std::set<std::uint32_t> dirtyRows_;
+  bool unordered_ = false;
+};
+
+}  // namespace orv::host

@@ -1,0 +1,24 @@
+#pragma once
+
+// What a path holds before it is opened as a zip: refuses, with the reason, what is plainly not
+// an openable workbook (missing, a folder, a lock file, empty, a legacy or encrypted compound
+// document).
+
+#include <string>
+
+namespace orv::host {
+
+class FileKind {
+ public:
+  // Examines `path`; throws HostError naming the file and the reason when it cannot be a
+  // workbook package.
+  static FileKind Examine(const std::string& path);
+
+  // The file begins with a zip signature.
+  bool looksLikeZip() const { return zip_; }
+
+ private:
+  bool zip_ = false;
+};
+
+}  // namespace orv::host

@@ -1,0 +1,128 @@
+#include "host/package.h"
+
+#include <zip.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "host/file_kind.h"
+#include "host/package_error.h"
+
+namespace orv::host {
+
+namespace {
+
+std::string ZipReason(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+}  // namespace
+
+std::string Package::PartNameOf(std::string_view entryName) {
+  std::string name(entryName);
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  if (name.empty() || name[0] != '/') name.insert(name.begin(), '/');
+  return name;
+}
+
+std::string Package::KeyOf(std::string_view partName) {
+  std::string key = PartNameOf(partName);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+Package::Package(std::string path, struct zip* archive) : path_(std::move(path)), zip_(archive) {}
+
+Package::~Package() {
+  if (zip_ != nullptr) zip_discard(zip_);
+}
+
+std::unique_ptr<Package> Package::Open(const std::string& path) {
+  const FileKind kind = FileKind::Examine(path);
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (archive == nullptr) {
+    if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF) {
+      throw ReadError(path, {},
+                      kind.looksLikeZip()
+                          ? "the zip package is damaged or truncated (" + ZipReason(code) + ")"
+                          : "the file is not a workbook (not a zip package)");
+    }
+    throw ReadError(path, {}, "the file cannot be read (" + ZipReason(code) + ")");
+  }
+  std::unique_ptr<Package> package(new Package(path, archive));
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (name == nullptr) continue;
+    Entry entry{name, PartNameOf(name), static_cast<std::uint64_t>(i), false};
+    auto [it, added] = package->byKey_.emplace(KeyOf(entry.partName), package->entries_.size());
+    // A repeated name: the first entry is the one read, as the zip's own lookup does.
+    entry.shadowed = !added;
+    package->entries_.push_back(std::move(entry));
+  }
+  package->counted_.assign(package->entries_.size(), false);
+  return package;
+}
+
+const Package::Entry* Package::Find(std::string_view partName) const {
+  const auto it = byKey_.find(KeyOf(partName));
+  return it == byKey_.end() ? nullptr : &entries_[it->second];
+}
+
+std::string Package::Read(std::string_view partName) {
+  const Entry* entry = Find(partName);
+  if (entry == nullptr) throw ReadError(path_, partName, "the part is missing from the package");
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(zip_, entry->index, 0, &st) != 0) {
+    throw ReadError(path_, partName, zip_strerror(zip_));
+  }
+  const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+  const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+  const bool counted = counted_[entry - entries_.data()];
+  if (size > kMaxInflated || (!counted && inflatedTotal_ + size > kMaxInflated) ||
+      (size > kRatioFloor && size / (packed + 1) > kMaxRatio)) {
+    throw ReadError(path_, partName,
+                    "the part claims " + std::to_string(size) + " bytes from " +
+                        std::to_string(packed) +
+                        " compressed, beyond the limits of a real workbook (refused as a "
+                        "zip bomb)");
+  }
+  zip_file_t* in = zip_fopen_index(zip_, entry->index, 0);
+  if (in == nullptr) {
+    const int code = zip_error_code_zip(zip_get_error(zip_));
+    if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
+      throw ReadError(path_, partName, "the part is encrypted (password-protected zip)");
+    }
+    throw ReadError(path_, partName, std::string("cannot be read: ") + zip_strerror(zip_));
+  }
+  std::string bytes(size, '\0');
+  std::uint64_t done = 0;
+  while (done < size) {
+    const zip_int64_t n = zip_fread(in, bytes.data() + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::uint64_t>(n);
+  }
+  char extra = 0;
+  const zip_int64_t more = done == size ? zip_fread(in, &extra, 1) : -1;
+  std::string reason;
+  if (done != size || more != 0) {
+    reason = more > 0 ? "the part inflates beyond its recorded size"
+                      : std::string("the compressed data is damaged (") +
+                            zip_error_strerror(zip_file_get_error(in)) + ")";
+  }
+  zip_fclose(in);
+  if (!reason.empty()) throw ReadError(path_, partName, reason);
+  if (!counted) inflatedTotal_ += size;
+  counted_[entry - entries_.data()] = true;
+  return bytes;
+}
+
+}  // namespace orv::host

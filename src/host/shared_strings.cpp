@@ -1,0 +1,118 @@
+#include "host/shared_strings.h"
+
+#include <pugixml.hpp>
+
+#include "host/package.h"
+#include "host/package_error.h"
+#include "host/xml_chunks.h"
+#include "host/xml_part.h"
+
+namespace orv::host {
+
+namespace {
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The UTF-16 code unit of "_xHHHH_" at `s`, or -1.
+long EscapeAt(std::string_view s, std::size_t i) {
+  if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return -1;
+  long value = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    const int h = Hex(s[k]);
+    if (h < 0) return -1;
+    value = value * 16 + h;
+  }
+  return value;
+}
+
+void AppendUtf8(std::string& out, unsigned long cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+void SharedStrings::AppendText(std::string& out, std::string_view text) {
+  std::size_t pos = text.find("_x");
+  if (pos == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  std::size_t done = 0;
+  for (; pos != std::string_view::npos; pos = text.find("_x", pos)) {
+    long unit = EscapeAt(text, pos);
+    if (unit < 0) {
+      pos += 2;
+      continue;
+    }
+    out.append(text.substr(done, pos - done));
+    pos += 7;
+    unsigned long cp = static_cast<unsigned long>(unit);
+    const long low = EscapeAt(text, pos);
+    if (unit >= 0xD800 && unit < 0xDC00 && low >= 0xDC00 && low < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + static_cast<unsigned long>(low - 0xDC00);
+      pos += 7;
+    }
+    AppendUtf8(out, cp);
+    done = pos;
+  }
+  out.append(text.substr(done));
+}
+
+SharedStrings::SharedStrings(Package& package, const std::string& partName) {
+  const std::string xml = XmlPart::ToUtf8(package.Read(partName), package.path(), partName);
+  std::optional<XmlChunks> chunks = XmlChunks::Split(xml, "sst", "si", std::size_t{1} << 20);
+  pugi::xml_document skeleton;
+  const std::string skeletonXml = chunks ? chunks->Skeleton(xml) : xml;
+  XmlPart::Load(skeleton, skeletonXml.data(), skeletonXml.size(), package.path(), partName);
+  if (!chunks || !XmlPart::Is(skeleton.document_element(), ooxml::kMain, "sst")) {
+    throw ReadError(package.path(), partName, "the root element is not <sst>");
+  }
+  const std::string& prefix = chunks->prefix();
+  const auto qualified = [&](const char* local) {
+    return prefix.empty() ? std::string(local) : prefix + ":" + local;
+  };
+  const std::string si = qualified("si"), t = qualified("t"), r = qualified("r");
+  chunks->ParsePieces(
+      xml, XmlPart::kParseFlags | pugi::parse_embed_pcdata, package.path(), partName,
+      [&](pugi::xml_node fragment, std::size_t) {
+        for (pugi::xml_node item = fragment.first_child(); item; item = item.next_sibling()) {
+          if (item.type() != pugi::node_element || si != item.name()) continue;
+          // Phonetic runs (rPh) are not part of the displayed text.
+          for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
+            if (t == part.name()) {
+              AppendText(pool_, part.text().get());
+            } else if (r == part.name()) {
+              for (pugi::xml_node run = part.first_child(); run; run = run.next_sibling()) {
+                if (t == run.name()) AppendText(pool_, run.text().get());
+              }
+            }
+          }
+          if (pool_.size() > UINT32_MAX) {
+            throw ReadError(package.path(), partName, "the shared strings exceed 4 GiB");
+          }
+          ends_.push_back(static_cast<std::uint32_t>(pool_.size()));
+        }
+      });
+  pool_.shrink_to_fit();
+}
+
+}  // namespace orv::host

@@ -1,0 +1,285 @@
+#include "host/worksheet_part.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdlib>
+
+#include "host/object_model.h"
+#include "host/package.h"
+#include "host/package_error.h"
+#include "host/shared_strings.h"
+#include "host/xml_part.h"
+
+namespace orv::host {
+
+namespace {
+
+// Strict packages store dates as ISO 8601 text: "2024-03-01" or "2024-03-01T12:30:00".
+bool ParseIsoDate(std::string_view s, numfmt::DateSystem system, double& serial) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  double sec = 0;
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const auto number = [&](int& out, int digits) {
+    auto r = std::from_chars(p, std::min(end, p + digits), out);
+    if (r.ec != std::errc() || r.ptr != p + digits) return false;
+    p = r.ptr;
+    return true;
+  };
+  const auto expect = [&](char c) { return p < end && *p++ == c; };
+  if (!number(y, 4) || !expect('-') || !number(mo, 2) || !expect('-') || !number(d, 2)) return false;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+  if (p < end && *p == 'T') {
+    ++p;
+    if (!number(h, 2) || !expect(':') || !number(mi, 2)) return false;
+    if (p < end && *p == ':') {
+      ++p;
+      auto r = std::from_chars(p, end, sec);
+      if (r.ec != std::errc()) return false;
+      p = r.ptr;
+    }
+  }
+  serial = numfmt::DateToSerial(y, mo, d, system) + (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
+  return true;
+}
+
+bool ParseNumber(std::string_view s, double& value) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+
+}  // namespace
+
+bool WorksheetPart::ParseReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column) {
+  std::size_t i = 0;
+  std::uint32_t col = 0;
+  while (i < ref.size() && i < 4) {
+    char ch = ref[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch < 'A' || ch > 'Z') break;
+    col = col * 26 + static_cast<std::uint32_t>(ch - 'A' + 1);
+    ++i;
+  }
+  if (i == 0 || col > static_cast<std::uint32_t>(Worksheet::kMaxColumns)) return false;
+  std::uint32_t r = 0;
+  const auto res = std::from_chars(ref.data() + i, ref.data() + ref.size(), r);
+  if (res.ec != std::errc() || res.ptr != ref.data() + ref.size() || r < 1 ||
+      r > static_cast<std::uint32_t>(Worksheet::kMaxRows)) {
+    return false;
+  }
+  row = r;
+  column = col;
+  return true;
+}
+
+std::string WorksheetPart::ColumnName(std::uint32_t column) {
+  std::string name;
+  while (column > 0) {
+    const std::uint32_t rem = (column - 1) % 26;
+    name.insert(name.begin(), static_cast<char>('A' + rem));
+    column = (column - 1) / 26;
+  }
+  return name;
+}
+
+WorksheetPart::WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
+                             numfmt::DateSystem dateSystem)
+    : partName_(std::move(partName)), strings_(strings), dateSystem_(dateSystem) {
+  const std::string& file = package.path();
+  const std::string xml = XmlPart::ToUtf8(package.Read(partName_), file, partName_);
+  std::optional<XmlChunks> chunks = XmlChunks::Split(xml, "sheetData", "row", kPieceSize);
+  const std::string skeletonXml = chunks ? chunks->Skeleton(xml) : xml;
+  pugi::xml_document skeleton;
+  XmlPart::Load(skeleton, skeletonXml.data(), skeletonXml.size(), file, partName_);
+  const pugi::xml_node root = skeleton.document_element();
+  if (!XmlPart::Is(root, ooxml::kMain, "worksheet")) {
+    throw ReadError(file, partName_, "the root element is not <worksheet>");
+  }
+  if (!chunks || !XmlPart::Child(root, ooxml::kMain, "sheetData")) {
+    throw ReadError(file, partName_, "the worksheet has no <sheetData>");
+  }
+  chunks_ = std::move(*chunks);
+  // Protection stops formatting unless formatCells="0" allows it.
+  const pugi::xml_node protection = XmlPart::Child(root, ooxml::kMain, "sheetProtection");
+  protectsFormats_ = protection.attribute("sheet").as_bool(false) &&
+                     protection.attribute("formatCells").as_bool(true);
+
+  for (pugi::xml_node cols = root.first_child(); cols; cols = cols.next_sibling()) {
+    if (!XmlPart::Is(cols, ooxml::kMain, "cols")) continue;
+    for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
+      if (!XmlPart::Is(col, ooxml::kMain, "col") || !col.attribute("style")) continue;
+      columnStyles_.push_back(ColumnRange{col.attribute("min").as_uint(0),
+                                          col.attribute("max").as_uint(0),
+                                          col.attribute("style").as_uint(0)});
+    }
+  }
+
+  const std::string prefix = chunks_.prefix().empty() ? "" : chunks_.prefix() + ":";
+  row_ = prefix + "row";
+  c_ = prefix + "c";
+  v_ = prefix + "v";
+  is_ = prefix + "is";
+  t_ = prefix + "t";
+  r_ = prefix + "r";
+  std::uint32_t lastRow = 0;
+  chunks_.ParsePieces(xml, XmlPart::kParseFlags | pugi::parse_embed_pcdata, file, partName_,
+                      [&](pugi::xml_node fragment, std::size_t piece) {
+                        ReadRows(fragment, piece, lastRow, file);
+                      });
+  cells_.Finish();
+}
+
+void WorksheetPart::ReadRows(pugi::xml_node fragment, std::size_t piece, std::uint32_t& lastRow,
+                             const std::string& file) {
+  pieces_.resize(piece + 1);
+  Piece& info = pieces_[piece];
+  info = Piece{lastRow, 0, 0, false};
+  for (pugi::xml_node row = fragment.first_child(); row; row = row.next_sibling()) {
+    if (row.type() != pugi::node_element || row_ != row.name()) continue;
+    std::uint32_t number = lastRow + 1;
+    if (pugi::xml_attribute r = row.attribute("r")) number = r.as_uint(0);
+    if (number < 1 || number > static_cast<std::uint32_t>(Worksheet::kMaxRows)) {
+      throw ReadError(file, partName_,
+                      "a row has the number \"" + std::string(row.attribute("r").value()) +
+                          "\", outside the sheet");
+    }
+    lastRow = number;
+    info.firstRow = info.hasRows ? std::min(info.firstRow, number) : number;
+    info.lastRow = std::max(info.lastRow, number);
+    info.hasRows = true;
+    cells_.BeginRow(number);
+    std::uint32_t column = 0;
+    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || c_ != c.name()) continue;
+      ++column;
+      if (pugi::xml_attribute r = c.attribute("r")) {
+        std::uint32_t refRow = 0;
+        if (!ParseReference(r.value(), refRow, column)) {
+          throw ReadError(file, partName_,
+                          "a cell has the reference \"" + std::string(r.value()) +
+                              "\", which is not a cell of the sheet");
+        }
+      }
+      if (column > static_cast<std::uint32_t>(Worksheet::kMaxColumns)) {
+        throw ReadError(file, partName_, "row " + std::to_string(number) + " has too many cells");
+      }
+      ReadCell(c, number, column, file);
+    }
+  }
+}
+
+void WorksheetPart::ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t column,
+                             const std::string& file) {
+  std::uint32_t style = 0;
+  std::string_view type;
+  for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    if (name[0] == 's' && name[1] == '\0') {
+      style = a.as_uint(0);
+    } else if (name[0] == 't' && name[1] == '\0') {
+      type = a.value();
+    }
+  }
+  pugi::xml_node v, is;
+  for (pugi::xml_node child = c.first_child(); child; child = child.next_sibling()) {
+    if (v_ == child.name()) {
+      v = child;
+    } else if (is_ == child.name()) {
+      is = child;
+    }
+  }
+  const auto where = [&] { return ColumnName(column) + std::to_string(row); };
+  CellStore::Kind kind = CellStore::Kind::Empty;
+  std::uint64_t payload = 0;
+  const std::string_view text = v ? v.text().get() : "";
+  if (type == "inlineStr") {
+    scratch_.clear();
+    for (pugi::xml_node part = is.first_child(); part; part = part.next_sibling()) {
+      if (t_ == part.name()) {
+        SharedStrings::AppendText(scratch_, part.text().get());
+      } else if (r_ == part.name()) {
+        for (pugi::xml_node run = part.first_child(); run; run = run.next_sibling()) {
+          if (t_ == run.name()) SharedStrings::AppendText(scratch_, run.text().get());
+        }
+      }
+    }
+    if (is) {
+      kind = CellStore::Kind::Text;
+      payload = cells_.AddText(scratch_);
+    }
+  } else if (!v) {
+    // No cached value: the cell shows nothing until the application computes it.
+  } else if (type.empty() || type == "n") {
+    double number = 0;
+    if (ParseNumber(text, number)) {
+      kind = CellStore::Kind::Number;
+      payload = std::bit_cast<std::uint64_t>(number);
+    } else if (!text.empty()) {
+      throw ReadError(file, partName_,
+                      "cell " + where() + " holds \"" + std::string(text) + "\", not a number");
+    }
+  } else if (type == "s") {
+    std::uint32_t index = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (r.ec != std::errc() || index >= strings_.size()) {
+      throw ReadError(file, partName_,
+                      "cell " + where() + " refers to shared string " + std::string(text) +
+                          ", which the shared-string table does not have");
+    }
+    kind = CellStore::Kind::Shared;
+    payload = index;
+  } else if (type == "str") {
+    scratch_.clear();
+    SharedStrings::AppendText(scratch_, text);
+    kind = CellStore::Kind::Text;
+    payload = cells_.AddText(scratch_);
+  } else if (type == "b") {
+    kind = CellStore::Kind::Boolean;
+    payload = (text == "1" || text == "true") ? 1 : 0;
+  } else if (type == "e") {
+    kind = CellStore::Kind::Error;
+    payload = cells_.AddText(text);
+  } else if (type == "d") {
+    double serial = 0;
+    if (!ParseIsoDate(text, dateSystem_, serial)) {
+      throw ReadError(file, partName_,
+                      "cell " + where() + " holds \"" + std::string(text) + "\", not an ISO date");
+    }
+    kind = CellStore::Kind::Number;
+    payload = std::bit_cast<std::uint64_t>(serial);
+  } else {
+    throw ReadError(file, partName_,
+                    "cell " + where() + " has the unknown type \"" + std::string(type) + "\"");
+  }
+  cells_.Add(static_cast<std::uint16_t>(column), kind, payload, style);
+}
+
+std::uint32_t WorksheetPart::ColumnStyle(std::uint32_t column) const {
+  for (const ColumnRange& range : columnStyles_) {
+    if (column >= range.first && column <= range.last) return range.style;
+  }
+  return 0;
+}
+
+numfmt::CellValue WorksheetPart::ValueOf(const CellStore::Cell& cell) const {
+  switch (cell.kind) {
+    case CellStore::Kind::Number:
+      return numfmt::CellValue::Number(cells_.NumberOf(cell));
+    case CellStore::Kind::Shared:
+      return numfmt::CellValue::Text(strings_.at(cell.payload));
+    case CellStore::Kind::Text:
+      return numfmt::CellValue::Text(cells_.TextOf(cell));
+    case CellStore::Kind::Boolean:
+      return numfmt::CellValue::Boolean(cell.payload != 0);
+    case CellStore::Kind::Error:
+      return numfmt::CellValue::Error(cells_.TextOf(cell));
+    case CellStore::Kind::Empty:
+      break;
+  }
+  return numfmt::CellValue::Empty();
+}
+
+}  // namespace orv::host

@@ -1,0 +1,76 @@
+#pragma once
+
+// One worksheet part: its cells read into a CellStore, its protection, and where its rows lie
+// in the part so that a save rewrites only the pieces holding changed cells.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/cell_store.h"
+#include "host/xml_chunks.h"
+#include "numfmt/number_format.h"
+
+namespace orv::host {
+
+class Package;
+class SharedStrings;
+
+class WorksheetPart {
+ public:
+  // Bytes of sheet data parsed at a time.
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+  // Where each piece of the part's rows lies: the row number before it and its rows' range.
+  struct Piece {
+    std::uint32_t rowBefore = 0;
+    std::uint32_t firstRow = 0;
+    std::uint32_t lastRow = 0;
+    bool hasRows = false;
+  };
+
+  // Reads part `partName` of `package`; throws HostError for a broken part.
+  WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
+                numfmt::DateSystem dateSystem);
+
+  const std::string& partName() const { return partName_; }
+  CellStore& cells() { return cells_; }
+  const CellStore& cells() const { return cells_; }
+  // The value of a cell as the number-format engine takes it.
+  numfmt::CellValue ValueOf(const CellStore::Cell& cell) const;
+  // The format of an empty cell of `column` that has no cell element (<col style>).
+  std::uint32_t ColumnStyle(std::uint32_t column) const;
+  // Whether the sheet is protected against formatting cells.
+  bool protectsFormats() const { return protectsFormats_; }
+
+  const XmlChunks& chunks() const { return chunks_; }
+  const std::vector<Piece>& pieces() const { return pieces_; }
+
+  // "B7" -> row 7, column 2; false for anything else.
+  static bool ParseReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column);
+  // Column 2 -> "B".
+  static std::string ColumnName(std::uint32_t column);
+
+ private:
+  void ReadRows(pugi::xml_node fragment, std::size_t piece, std::uint32_t& lastRow,
+                const std::string& file);
+  void ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t column, const std::string& file);
+
+  std::string partName_;
+  const SharedStrings& strings_;
+  numfmt::DateSystem dateSystem_;
+  CellStore cells_;
+  XmlChunks chunks_;
+  std::vector<Piece> pieces_;
+  struct ColumnRange {
+    std::uint32_t first, last, style;
+  };
+  std::vector<ColumnRange> columnStyles_;
+  bool protectsFormats_ = false;
+  // Qualified names of the sheet data elements, with the part's prefix.
+  std::string row_, c_, v_, is_, t_, r_;
+  std::string scratch_;
+};
+
+}  // namespace orv::host

@@ -1,0 +1,159 @@
+#pragma once
+
+// Helpers shared by the host tests: temporary folders, hand-built packages, listings of what the
+// host shows.
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/object_model.h"
+#include "host/worksheet_part.h"
+
+namespace orv::host::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "orv-host-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string Fixture(const std::string& relative) {
+  return std::string(ORV_FIXTURES_DIR) + "/" + relative;
+}
+
+// Copies fixture `relative` into `dir` and returns the copy's path.
+inline std::string CopyFixture(const TempDir& dir, const std::string& relative) {
+  const std::string target = dir / fs::path(relative).filename().string();
+  fs::copy_file(Fixture(relative), target, fs::copy_options::overwrite_existing);
+  return target;
+}
+
+// Writes a zip holding `entries` (name, bytes) in order, deflated.
+inline void WriteZip(const std::string& path,
+                     const std::vector<std::pair<std::string, std::string>>& entries) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const auto& [name, bytes] : entries) {
+    zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+    zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+  }
+  zip_close(z);
+}
+
+// The parts of a minimal workbook with one worksheet whose sheet data is `sheetData` and
+// whose styles part is `styles` (none when empty).
+inline std::vector<std::pair<std::string, std::string>> MinimalWorkbook(
+    const std::string& sheetData, const std::string& styles = {},
+    const std::string& sheetExtra = {}) {
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+       R"(<Default Extension="xml" ContentType="application/xml"/>)"
+       R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+       R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)" +
+           std::string(styles.empty() ? "" : R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)") +
+           "</Types>"},
+      {"_rels/.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId1" Type=")" + rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+      {"xl/workbook.xml", R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns=")" + ns +
+                              R"(" xmlns:r=")" + rel +
+                              R"("><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId1" Type=")" + rel + R"(/worksheet" Target="worksheets/sheet1.xml"/>)" +
+           std::string(styles.empty() ? "" : R"(<Relationship Id="rId2" Type=")" + rel + R"(/styles" Target="styles.xml"/>)") +
+           "</Relationships>"},
+      {"xl/worksheets/sheet1.xml", R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns=")" +
+                                       ns + R"("><sheetData>)" + sheetData + "</sheetData>" +
+                                       sheetExtra + "</worksheet>"}};
+  if (!styles.empty()) {
+    parts.emplace_back("xl/styles.xml", R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns=")" +
+                                            ns + R"(">)" + styles + "</styleSheet>");
+  }
+  return parts;
+}
+
+// Tab, newline, carriage return and backslash as the listings write them.
+inline std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// "SHEET<TAB>ADDRESS<TAB>TEXT" for every cell of every worksheet that shows something.
+inline std::vector<std::string> Listing(Workbook& book) {
+  std::vector<std::string> lines;
+  for (Worksheet* sheet : book.Worksheets()) {
+    const Range used = sheet->UsedRange();
+    sheet->ForEachValueCell(1, 1, used.Row() + used.RowCount() - 1,
+                            used.Column() + used.ColumnCount() - 1, [&](int r, int c) {
+                              const std::string text = sheet->CellText(r, c);
+                              if (text.empty()) return;
+                              lines.push_back(sheet->Name() + "\t" +
+                                              WorksheetPart::ColumnName(static_cast<unsigned>(c)) +
+                                              std::to_string(r) + "\t" + Escape(text));
+                            });
+  }
+  return lines;
+}
+
+inline std::vector<std::string> ListingOf(const std::string& path,
+                                          const HostOptions& options = {}) {
+  auto app = CreateBuiltinApplication(options);
+  return Listing(app->Workbooks().Open(path));
+}
+
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace orv::host::testing
