@@ -1,0 +1,104 @@
+#include "batch/batch_run.h"
+
+#include <memory>
+#include <string>
+
+#include "batch/host_checks.h"
+#include "convert/range_conversion.h"
+#include "host/object_model.h"
+
+namespace orv::batch {
+namespace {
+
+// What the automation layer says when a member is called on no object: the state of a file
+// whose open failed.
+template <class T>
+T& Require(T* object) {
+  if (object == nullptr) throw host::HostError("Object variable or With block variable not set");
+  return *object;
+}
+
+}  // namespace
+
+// The working state of one run. A file starts with no host, workbook or block.
+struct BatchRun::State {
+  State(const convert::ConversionOptions& options, const numfmt::Locale& locale)
+      : dates(locale), context{options, dates} {}
+
+  void ReleaseFile() {
+    block = host::Range();
+    workbook = nullptr;
+    host.reset();
+  }
+
+  convert::DateTextReader dates;
+  const convert::ConversionContext context;
+  int count = 0;
+  int position = 1;
+  std::string path;
+  std::unique_ptr<host::Application> host;
+  host::Workbook* workbook = nullptr;
+  host::Range block;
+};
+
+BatchRun::BatchRun(const filelist::FileList& files, const convert::ConversionOptions& options,
+                   HostProvider& hosts, Prompts& prompts, MousePointer& pointer)
+    : files_(files), options_(options), hosts_(hosts), prompts_(prompts), pointer_(pointer) {}
+
+void BatchRun::Run() {
+  State state(options_, hosts_.Locale());
+  RunSteps(kHandlerName, Steps(state), prompts_);
+}
+
+std::vector<Step> BatchRun::Steps(State& s) {
+  using convert::Scope;
+  auto hourglass = [this] { pointer_.Set(kHourglassPointer); };
+  return {
+      {102, [this, &s] { return files_.Count() == 0 ? Next::GoTo(158) : Next::GoOn(); }},
+      {104, hourglass},
+      {106, [this, &s] { return WarnIfHostRunning(hosts_, prompts_) ? Next::GoTo(156) : Next::GoOn(); }},
+      {108, [this, &s] {
+         s.count = files_.Count();
+         s.position = 1;
+         return s.position > s.count ? Next::GoTo(154) : Next::GoOn();
+       }},
+      {110, [this, &s] {
+         s.ReleaseFile();
+         s.path = files_.EntryAt(s.position);
+       }},
+      {112, hourglass},
+      {114, [this, &s] { s.host = OpenWorkbookInNewHost(hosts_, s.path); }},
+      {116, hourglass},
+      {118, [this, &s] {
+         host::Workbooks& books = Require(s.host.get()).Workbooks();
+         s.workbook = &books(books.count());
+       }},
+      {120, hourglass},
+      {122, [this, &s] { return options_.ApplyTo() == Scope::Workbook ? Next::GoOn() : Next::GoTo(126); }},
+      {124, [this, &s] { convert::ConvertWorkbook(Require(s.workbook), s.context); }, Next::GoTo(142)},
+      {126, [this, &s] { return options_.ApplyTo() == Scope::ActiveSheet ? Next::GoOn() : Next::GoTo(132); }},
+      {128, hourglass},
+      {130, [this, &s] { convert::ConvertActiveSheet(Require(s.workbook), s.context); }, Next::GoTo(142)},
+      {132, [this, &s] { return options_.ApplyTo() == Scope::Block ? Next::GoOn() : Next::GoTo(142); }},
+      {134, hourglass},
+      {136, [this, &s] { Require(s.host.get()).Visible(true); }},
+      {138, [this, &s] {
+         const host::Range marked = Require(s.host.get()).InputBox(kBlockPrompt, kRangeInput);
+         // A cancelled prompt gives no range, which cannot be taken as the block.
+         if (marked.IsNothing()) throw host::HostError("Object required");
+         s.block = marked;
+       }},
+      {140, [this, &s] { convert::ConvertBlock(s.block, s.context); }},
+      {142, [this, &s] { Require(s.workbook).Save(); }},
+      {144, [this, &s] {
+         Require(s.host.get()).Quit();
+         s.ReleaseFile();
+       }},
+      {146, [this, &s] { return ++s.position <= s.count ? Next::GoTo(110) : Next::GoOn(); }},
+      {154, [this, &s] { prompts_.Message(kDoneMessage, Buttons::Ok, Icon::None, kAppTitle); }},
+      {156, [this, &s] { pointer_.Set(kDefaultPointer); }, Next::End()},
+      {158, [this, &s] { prompts_.Message(kNoFilesMessage, Buttons::Ok, Icon::None, kAppTitle); }},
+  };
+}
+
+}  // namespace orv::batch
