@@ -1,37 +1,131 @@
 #include "numfmt/number_format.h"
 
-#include <charconv>
+#include <cmath>
+
+#include "numfmt/decimal_digits.h"
+#include "numfmt/format_program.h"
+#include "numfmt/section_renderer.h"
 
 namespace orv::numfmt {
 namespace {
 
-class SkeletonFormat final : public NumberFormat {
+using detail::Op;
+using detail::Section;
+using detail::SectionKind;
+
+class CompiledFormat final : public NumberFormat {
  public:
-  explicit SkeletonFormat(std::string_view code) : code_(code) {}
+  CompiledFormat(std::string_view code, detail::Program program)
+      : code_(code), p_(std::move(program)) {}
+
   const std::string& Code() const override { return code_; }
-  bool IsDateFormat() const override { return false; }
-  void RenderTo(const CellValue& value, const RenderContext&, std::string& out) const override {
+  bool IsDateFormat() const override { return p_.isDate; }
+
+  void RenderTo(const CellValue& value, const RenderContext& ctx, std::string& out) const override {
     switch (value.kind) {
       case CellValue::Kind::Empty: return;
-      case CellValue::Kind::Text:
-      case CellValue::Kind::Error: out.append(value.text); return;
       case CellValue::Kind::Boolean: out.append(value.number != 0 ? "TRUE" : "FALSE"); return;
-      case CellValue::Kind::Number: {
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, value.number);
-        out.append(buf, r.ptr);
-      }
+      case CellValue::Kind::Error: out.append(value.text); return;
+      case CellValue::Kind::Text: RenderText(value.text, out); return;
+      case CellValue::Kind::Number: RenderNumber(value.number, ctx, out); return;
     }
   }
 
  private:
+  const Section& At(int i) const { return p_.sections[static_cast<size_t>(i)]; }
+
+  // A text shows through the text section, or as itself when the code has none.
+  void RenderText(std::string_view text, std::string& out) const {
+    if (p_.textSection < 0) {
+      out.append(text);
+      return;
+    }
+    for (const detail::Token& t : At(p_.textSection).tokens) {
+      if (t.op == Op::Literal) out.append(p_.pool, t.offset, t.len);
+      else if (t.op == Op::Blank) out.push_back(' ');
+      else if (t.op == Op::Text || t.op == Op::General) out.append(text);
+      else if (t.op == Op::DateSeparator) out.push_back('/');
+    }
+  }
+
+  // The section for `v`, and whether it shows the number without its sign.
+  int Choose(double v, bool& dropSign) const {
+    const int n = p_.numericCount;
+    dropSign = false;
+    if (!p_.anyCondition) {
+      if (n == 1 || (v > 0) || (v == 0 && n == 2)) return 0;
+      if (v < 0) {
+        dropSign = true;
+        return 1;
+      }
+      return 2;
+    }
+    // With conditions, a section without one takes what the sections before it left.
+    const detail::Condition& c0 = At(0).condition;
+    if (c0.cmp != detail::Condition::Cmp::None ? c0.Matches(v) : (n == 1 || v > 0 || (v == 0 && n == 2))) {
+      return 0;
+    }
+    if (n >= 2) {
+      const detail::Condition& c1 = At(1).condition;
+      if (c1.cmp != detail::Condition::Cmp::None) {
+        if (c1.Matches(v)) return 1;
+      } else if (n == 2 || v < 0) {
+        dropSign = n > 2 || c0.cmp == detail::Condition::Cmp::None;
+        return 1;
+      }
+    }
+    if (n >= 3 && At(2).condition.Matches(v)) return 2;
+    return -1;
+  }
+
+  void RenderNumber(double v, const RenderContext& ctx, std::string& out) const {
+    const Locale& locale = *ctx.locale;
+    if (!std::isfinite(v)) {
+      out.append("#NUM!");
+      return;
+    }
+    if (p_.numericCount == 0) {
+      detail::AppendGeneral(v, locale, out);
+      return;
+    }
+    bool dropSign = false;
+    const int index = Choose(v, dropSign);
+    if (index < 0) {
+      out.append(detail::kHashRun);
+      return;
+    }
+    const Section& s = At(index);
+    const bool negative = v < 0 && !dropSign;
+    const double x = std::fabs(v);
+    switch (s.kind) {
+      case SectionKind::Number: detail::RenderNumber(p_, s, x, negative, locale, out); return;
+      case SectionKind::Scientific: detail::RenderScientific(p_, s, x, negative, locale, out); return;
+      case SectionKind::Fraction: detail::RenderFraction(p_, s, x, negative, locale, out); return;
+      case SectionKind::Date:
+        // Dates and times before serial 0 do not exist.
+        if (negative || !detail::RenderDate(p_, s, x, ctx, out)) out.append(detail::kHashRun);
+        return;
+      case SectionKind::General:
+      case SectionKind::Literal:
+      case SectionKind::Text:
+        if (negative && s.kind == SectionKind::General) out.push_back('-');
+        for (const detail::Token& t : s.tokens) {
+          if (t.op == Op::Literal) out.append(p_.pool, t.offset, t.len);
+          else if (t.op == Op::Blank) out.push_back(' ');
+          else if (t.op == Op::General || t.op == Op::Text) detail::AppendGeneral(x, locale, out);
+        }
+        return;
+    }
+  }
+
   std::string code_;
+  detail::Program p_;
 };
 
 }  // namespace
 
 std::shared_ptr<const NumberFormat> NumberFormat::Compile(std::string_view code) {
-  return std::make_shared<SkeletonFormat>(code);
+  return std::make_shared<CompiledFormat>(code, detail::ParseFormat(code));
 }
 
 }  // namespace orv::numfmt

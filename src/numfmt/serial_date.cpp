@@ -55,17 +55,19 @@ CivilDate CivilFromSerial(int64_t serial) {
 
 CivilDate HijriFromSerial(int64_t serial) {
   CivilDate out = CivilFromSerial(serial);
-  // Tabular Islamic calendar: 30-year cycles of 10631 days, leap years 2, 5, 7, 10, 13, 16, 18,
-  // 21, 24, 26 and 29; day 1 of 1 Muharram 1 AH is Julian 16 July 622.
-  const int64_t jd = (serial > 60 ? serial : serial + 1) - kUnixEpochSerial + 2440588;
-  const int64_t days = jd - 1948440;  // 1948440 = JD of 1 Muharram 1 AH, minus one day
-  const int64_t cycle = (days - 1) / 10631;
-  int64_t rest = days - 1 - cycle * 10631;
+  // The application's Hijri calendar is tabular: 30-year cycles of 10631 days with leap years
+  // 2, 5, 8, 11, 13, 16, 19, 21, 24, 27 and 30, counted from Thursday 15 July 622 (Julian).
+  constexpr uint32_t kLeapYears = (1u << 2) | (1u << 5) | (1u << 8) | (1u << 11) | (1u << 13) |
+                                  (1u << 16) | (1u << 19) | (1u << 21) | (1u << 24) |
+                                  (1u << 27) | (1u << 30);
+  const int64_t julianDay = (serial > 60 ? serial : serial + 1) - kUnixEpochSerial + 2440588;
+  const int64_t days = julianDay - 1948439;  // 0 = 1 Muharram 1 AH
+  const int64_t cycle = days / 10631;
+  int64_t rest = days - cycle * 10631;
   int64_t year = cycle * 30;
   for (int y = 1; y <= 30; ++y) {
-    const bool leap = (11 * y + 14) % 30 < 11;
-    const int len = leap ? 355 : 354;
-    if (rest < len) {
+    const int len = (kLeapYears >> y) & 1u ? 355 : 354;
+    if (rest < len || y == 30) {
       year += y;
       break;
     }

@@ -1,0 +1,123 @@
+#include <charconv>
+#include <cmath>
+
+#include "numfmt/decimal_digits.h"
+#include "numfmt/section_renderer.h"
+
+namespace orv::numfmt::detail {
+namespace {
+
+struct Fraction {
+  double numerator = 0;
+  double denominator = 1;
+};
+
+// The last continued-fraction convergent of `x` whose denominator does not exceed `maxDen`;
+// that, and not the closest fraction, is what the application shows (0.3 as 1/3 under "?/?").
+Fraction Approximate(double x, double maxDen) {
+  double h2 = 0, h1 = 1, k2 = 1, k1 = 0;  // convergents n-2 and n-1
+  double rest = x;
+  for (int i = 0; i < 64; ++i) {
+    const double a = std::floor(rest);
+    const double h = a * h1 + h2;
+    const double k = a * k1 + k2;
+    if (k > maxDen) break;
+    h2 = h1, h1 = h, k2 = k1, k1 = k;
+    const double frac = rest - a;
+    if (frac < 1e-10) break;
+    rest = 1 / frac;
+  }
+  if (k1 == 0) return {std::round(x), 1};
+  return {h1, k1};
+}
+
+}  // namespace
+
+void RenderFraction(const Program& p, const Section& s, double v, bool negative,
+                    const Locale& locale, std::string& out) {
+  v = v * std::pow(10.0, s.powerOfTen);
+  double whole = 0;
+  double frac = v;
+  if (s.fractionHasInteger) {
+    whole = std::floor(v);
+    frac = v - whole;
+  } else if (v >= 9007199254740992.0) {
+    frac = std::floor(v);  // beyond 2^53 a double has no fraction left to show
+  }
+  Fraction f;
+  if (s.fixedDenominator > 0) {
+    f = {std::round(frac * static_cast<double>(s.fixedDenominator)),
+         static_cast<double>(s.fixedDenominator)};
+  } else {
+    f = Approximate(frac, std::pow(10.0, s.denDigits < 15 ? s.denDigits : 15) - 1);
+  }
+  if (s.fractionHasInteger && f.numerator >= f.denominator) {
+    whole += 1;
+    f.numerator = 0;
+  }
+  const bool blankFraction = s.fractionHasInteger && f.numerator == 0;
+  const DecimalDigits wholeDigits = DecimalDigits::Of(whole);
+  char num[400];
+  char den[24];
+  const auto numEnd =
+      f.numerator < 1e18
+          ? std::to_chars(num, num + sizeof num, static_cast<uint64_t>(f.numerator)).ptr
+          : std::to_chars(num, num + sizeof num, f.numerator, std::chars_format::fixed, 0).ptr;
+  const auto denEnd = std::to_chars(den, den + sizeof den, static_cast<uint64_t>(f.denominator)).ptr;
+  const int numLen = static_cast<int>(numEnd - num);
+  const int denLen = static_cast<int>(denEnd - den);
+
+  if (negative) out.push_back('-');
+  int intWritten = 0;
+  int numWritten = 0;
+  int denWritten = 0;
+  const int intLen = wholeDigits.IntegerDigits();
+  for (const Token& t : s.tokens) {
+    if (t.inFraction && blankFraction) {
+      // A whole number shows blanks where its fraction would stand.
+      const int width = t.op == Op::Literal || t.op == Op::DenFixed ? t.len : 1;
+      out.append(static_cast<size_t>(width), ' ');
+      continue;
+    }
+    switch (t.op) {
+      case Op::Literal: out.append(p.pool, t.offset, t.len); break;
+      case Op::DenFixed: out.append(den, denEnd); break;
+      case Op::Blank: out.push_back(' '); break;
+      case Op::Digit: {
+        const int pos = s.intDigits - intWritten++;
+        if (intWritten == 1) {
+          for (int q = intLen; q > s.intDigits; --q) {
+            out.push_back(static_cast<char>('0' + wholeDigits.DigitAt(q - 1)));
+          }
+        }
+        if (pos <= intLen) {
+          out.push_back(static_cast<char>('0' + wholeDigits.DigitAt(pos - 1)));
+        } else if (t.arg == '0' || (pos == 1 && blankFraction)) {
+          out.push_back('0');  // a zero shows "0" even under '#'
+        } else if (t.arg == '?') {
+          out.push_back(' ');
+        }
+        break;
+      }
+      case Op::NumDigit: {
+        const int pos = s.numDigits - numWritten++;
+        if (numWritten == 1 && numLen > s.numDigits) out.append(num, num + (numLen - s.numDigits));
+        if (pos <= numLen) out.push_back(num[numLen - pos]);
+        else if (t.arg == '0') out.push_back('0');
+        else if (t.arg == '?') out.push_back(' ');
+        break;
+      }
+      case Op::DenDigit:
+        if (denWritten++ == 0) out.append(den, denEnd);
+        if (denWritten > denLen) {
+          if (t.arg == '0') out.push_back('0');
+          else if (t.arg == '?') out.push_back(' ');
+        }
+        break;
+      default: break;
+    }
+  }
+  (void)locale;
+}
+
+}  // namespace orv::numfmt::detail

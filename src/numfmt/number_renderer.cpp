@@ -1,0 +1,156 @@
+#include "numfmt/section_renderer.h"
+
+#include <cmath>
+
+#include "numfmt/decimal_digits.h"
+
+namespace orv::numfmt::detail {
+namespace {
+
+// Writes integer digits into placeholders, right-aligned; the leftmost placeholder takes the
+// digits that do not fit, and a grouped number gets a separator every three digits.
+class IntegerWriter {
+ public:
+  IntegerWriter(const DecimalDigits& digits, int placeholders, bool grouping, const Locale& locale,
+                std::string& out)
+      : d_(digits), length_(digits.IntegerDigits()), placeholders_(placeholders),
+        grouping_(grouping), separator_(locale.thousandsSeparator), out_(out) {}
+
+  // The next placeholder, from the left.
+  void Place(char ph) {
+    if (written_ == 0) Overflow();
+    const int pos = placeholders_ - written_++;
+    if (pos <= length_) {
+      Digit(pos);
+    } else if (ph == '0') {
+      out_.push_back('0');
+      Separator(pos);
+    } else if (ph == '?') {
+      out_.push_back(' ');
+    }
+  }
+
+  // The digits when the code has no integer placeholder at all.
+  void Overflow() {
+    for (int pos = length_; pos > placeholders_; --pos) Digit(pos);
+  }
+
+ private:
+  void Digit(int pos) {
+    out_.push_back(static_cast<char>('0' + d_.DigitAt(pos - 1)));
+    Separator(pos);
+  }
+  void Separator(int pos) {
+    if (grouping_ && pos > 1 && (pos - 1) % 3 == 0) out_.append(separator_);
+  }
+
+  const DecimalDigits& d_;
+  int length_;
+  int placeholders_;
+  bool grouping_;
+  const std::string& separator_;
+  std::string& out_;
+  int written_ = 0;
+};
+
+// The literal tokens and blanks every numeric section shares.
+bool AppendCommon(const Program& p, const Token& t, std::string& out) {
+  if (t.op == Op::Literal) {
+    out.append(p.pool, t.offset, t.len);
+    return true;
+  }
+  if (t.op == Op::Blank) {
+    out.push_back(' ');
+    return true;
+  }
+  return false;
+}
+
+void AppendDecimal(const DecimalDigits& d, const Token& t, int k, std::string& out) {
+  if (k <= d.Decimals()) {
+    out.push_back(static_cast<char>('0' + d.DigitAt(-k)));
+  } else if (t.arg == '0') {
+    out.push_back('0');
+  } else if (t.arg == '?') {
+    out.push_back(' ');
+  }
+}
+
+}  // namespace
+
+void RenderNumber(const Program& p, const Section& s, double v, bool negative,
+                  const Locale& locale, std::string& out) {
+  DecimalDigits d = DecimalDigits::Of(v);
+  d.Shift(s.powerOfTen);
+  d.RoundToDecimals(s.decDigits);
+  if (negative) out.push_back('-');
+  IntegerWriter integer(d, s.intDigits, s.grouping, locale, out);
+  int decimal = 0;
+  for (const Token& t : s.tokens) {
+    if (AppendCommon(p, t, out)) continue;
+    switch (t.op) {
+      case Op::Digit: integer.Place(static_cast<char>(t.arg)); break;
+      case Op::DecimalPoint:
+        if (s.intDigits == 0) integer.Overflow();
+        out.append(locale.decimalSeparator);
+        break;
+      case Op::DecDigit: AppendDecimal(d, t, ++decimal, out); break;
+      default: break;
+    }
+  }
+}
+
+void RenderScientific(const Program& p, const Section& s, double v, bool negative,
+                      const Locale& locale, std::string& out) {
+  DecimalDigits all = DecimalDigits::Of(v);
+  all.Shift(s.powerOfTen);
+  const int n = s.intDigits;
+  auto chooseExponent = [&](int e) {
+    if (s.engineering && n > 1) return (e >= 0 ? e / n : -((-e + n - 1) / n)) * n;
+    return e - (n - 1);
+  };
+  int exponent = 0;
+  DecimalDigits m = all;
+  if (!all.IsZero()) {
+    const int e = all.Exponent();
+    exponent = chooseExponent(e);
+    m.Shift(-exponent);
+    m.RoundToDecimals(s.decDigits);
+    if (m.Exponent() != e - exponent) {
+      // Rounding carried into a new digit (9.99E+0 -> 10.0E+0): choose the exponent again.
+      exponent = chooseExponent(e + 1);
+      m = all;
+      m.Shift(-exponent);
+      m.RoundToDecimals(s.decDigits);
+    }
+  }
+  if (negative) out.push_back('-');
+  IntegerWriter integer(m, n, s.grouping, locale, out);
+  int decimal = 0;
+  bool exponentWritten = false;
+  for (const Token& t : s.tokens) {
+    if (AppendCommon(p, t, out)) continue;
+    switch (t.op) {
+      case Op::Digit: integer.Place(static_cast<char>(t.arg)); break;
+      case Op::DecimalPoint:
+        if (n == 0) integer.Overflow();
+        out.append(locale.decimalSeparator);
+        break;
+      case Op::DecDigit: AppendDecimal(m, t, ++decimal, out); break;
+      case Op::ExpMark:
+        out.push_back(static_cast<char>(t.arg));
+        if (exponent < 0) out.push_back('-');
+        else if (t.len != 0) out.push_back('+');
+        break;
+      case Op::ExpDigit:
+        if (!exponentWritten) {
+          AppendUnsigned(static_cast<uint64_t>(std::abs(exponent)), s.expDigits, out);
+          exponentWritten = true;
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace orv::numfmt::detail
