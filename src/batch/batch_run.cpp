@@ -53,51 +53,58 @@ void BatchRun::Run() {
 std::vector<Step> BatchRun::Steps(State& s) {
   using convert::Scope;
   auto hourglass = [this] { pointer_.Set(kHourglassPointer); };
+  // The steps refer to the run's state and this handler's members only; both outlive the table.
   return {
-      {102, [this, &s] { return files_.Count() == 0 ? Next::GoTo(158) : Next::GoOn(); }},
+      {102, [&] { return files_.Count() == 0 ? Next::GoTo(158) : Next::GoOn(); }},
       {104, hourglass},
-      {106, [this, &s] { return WarnIfHostRunning(hosts_, prompts_) ? Next::GoTo(156) : Next::GoOn(); }},
-      {108, [this, &s] {
+      {106, [&] { return WarnIfHostRunning(hosts_, prompts_) ? Next::GoTo(156) : Next::GoOn(); }},
+      {108,
+       [&] {
          s.count = files_.Count();
          s.position = 1;
          return s.position > s.count ? Next::GoTo(154) : Next::GoOn();
        }},
-      {110, [this, &s] {
+      {110,
+       [&] {
          s.ReleaseFile();
          s.path = files_.EntryAt(s.position);
        }},
       {112, hourglass},
-      {114, [this, &s] { s.host = OpenWorkbookInNewHost(hosts_, s.path); }},
+      {114, [&] { s.host = OpenWorkbookInNewHost(hosts_, s.path); }},
       {116, hourglass},
-      {118, [this, &s] {
+      {118,
+       [&] {
          host::Workbooks& books = Require(s.host.get()).Workbooks();
          s.workbook = &books(books.count());
        }},
       {120, hourglass},
-      {122, [this, &s] { return options_.ApplyTo() == Scope::Workbook ? Next::GoOn() : Next::GoTo(126); }},
-      {124, [this, &s] { convert::ConvertWorkbook(Require(s.workbook), s.context); }, Next::GoTo(142)},
-      {126, [this, &s] { return options_.ApplyTo() == Scope::ActiveSheet ? Next::GoOn() : Next::GoTo(132); }},
+      {122, [&] { return options_.ApplyTo() == Scope::Workbook ? Next::GoOn() : Next::GoTo(126); }},
+      {124, [&] { convert::ConvertWorkbook(Require(s.workbook), s.context); }, Next::GoTo(142)},
+      {126,
+       [&] { return options_.ApplyTo() == Scope::ActiveSheet ? Next::GoOn() : Next::GoTo(132); }},
       {128, hourglass},
-      {130, [this, &s] { convert::ConvertActiveSheet(Require(s.workbook), s.context); }, Next::GoTo(142)},
-      {132, [this, &s] { return options_.ApplyTo() == Scope::Block ? Next::GoOn() : Next::GoTo(142); }},
+      {130, [&] { convert::ConvertActiveSheet(Require(s.workbook), s.context); }, Next::GoTo(142)},
+      {132, [&] { return options_.ApplyTo() == Scope::Block ? Next::GoOn() : Next::GoTo(142); }},
       {134, hourglass},
-      {136, [this, &s] { Require(s.host.get()).Visible(true); }},
-      {138, [this, &s] {
+      {136, [&] { Require(s.host.get()).Visible(true); }},
+      {138,
+       [&] {
          const host::Range marked = Require(s.host.get()).InputBox(kBlockPrompt, kRangeInput);
          // A cancelled prompt gives no range, which cannot be taken as the block.
          if (marked.IsNothing()) throw host::HostError("Object required");
          s.block = marked;
        }},
-      {140, [this, &s] { convert::ConvertBlock(s.block, s.context); }},
-      {142, [this, &s] { Require(s.workbook).Save(); }},
-      {144, [this, &s] {
+      {140, [&] { convert::ConvertBlock(s.block, s.context); }},
+      {142, [&] { Require(s.workbook).Save(); }},
+      {144,
+       [&] {
          Require(s.host.get()).Quit();
          s.ReleaseFile();
        }},
-      {146, [this, &s] { return ++s.position <= s.count ? Next::GoTo(110) : Next::GoOn(); }},
-      {154, [this, &s] { prompts_.Message(kDoneMessage, Buttons::Ok, Icon::None, kAppTitle); }},
-      {156, [this, &s] { pointer_.Set(kDefaultPointer); }, Next::End()},
-      {158, [this, &s] { prompts_.Message(kNoFilesMessage, Buttons::Ok, Icon::None, kAppTitle); }},
+      {146, [&] { return ++s.position <= s.count ? Next::GoTo(110) : Next::GoOn(); }},
+      {154, [&] { prompts_.Message(kDoneMessage, Buttons::Ok, Icon::None, kAppTitle); }},
+      {156, [&] { pointer_.Set(kDefaultPointer); }, Next::End()},
+      {158, [&] { prompts_.Message(kNoFilesMessage, Buttons::Ok, Icon::None, kAppTitle); }},
   };
 }
 

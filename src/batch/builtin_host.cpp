@@ -22,7 +22,9 @@ class RegisteredApplication : public host::Application {
   host::Workbooks& Workbooks() override { return app_->Workbooks(); }
   bool Visible() const override { return app_->Visible(); }
   void Visible(bool visible) override { app_->Visible(visible); }
-  host::Range InputBox(std::string_view prompt, int type) override { return app_->InputBox(prompt, type); }
+  host::Range InputBox(std::string_view prompt, int type) override {
+    return app_->InputBox(prompt, type);
+  }
   void Quit() override {
     app_->Quit();
     registration_.reset();
@@ -36,7 +38,8 @@ class RegisteredApplication : public host::Application {
 
 }  // namespace
 
-std::unique_ptr<host::Application> CreateObject(std::string_view className, const host::HostOptions& options,
+std::unique_ptr<host::Application> CreateObject(std::string_view className,
+                                                const host::HostOptions& options,
                                                 const InstanceRegistry& registry) {
   if (className != kHostClass) throw host::HostError("ActiveX component can't create object");
   std::unique_ptr<host::Application> app = host::CreateBuiltinApplication(options);

@@ -41,10 +41,12 @@ bool IsHostRunning(HostProvider& hosts) {
 
 bool WarnIfHostRunning(HostProvider& hosts, Prompts& prompts) {
   if (!IsHostRunning(hosts)) return false;
-  return prompts.Message(HostRunningQuestion(), Buttons::YesNo, Icon::None, kAppTitle) != Answer::Yes;
+  return prompts.Message(HostRunningQuestion(), Buttons::YesNo, Icon::None, kAppTitle) !=
+         Answer::Yes;
 }
 
-std::unique_ptr<host::Application> OpenWorkbookInNewHost(HostProvider& hosts, const std::string& path) {
+std::unique_ptr<host::Application> OpenWorkbookInNewHost(HostProvider& hosts,
+                                                         const std::string& path) {
   std::unique_ptr<host::Application> app = hosts.CreateObject(kHostClass);
   if (app == nullptr) throw host::HostError("Object variable or With block variable not set");
   app->Workbooks().Open(path);

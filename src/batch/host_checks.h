@@ -34,6 +34,7 @@ bool WarnIfHostRunning(HostProvider& hosts, Prompts& prompts);
 
 // A new, invisible instance with the workbook at `path` opened in it as its last workbook. On a
 // failed open the instance is dropped without Quit and the host::HostError passes on.
-std::unique_ptr<host::Application> OpenWorkbookInNewHost(HostProvider& hosts, const std::string& path);
+std::unique_ptr<host::Application> OpenWorkbookInNewHost(HostProvider& hosts,
+                                                         const std::string& path);
 
 }  // namespace orv::batch

@@ -54,7 +54,8 @@ InstanceRegistry::Registration::~Registration() {
 }
 
 fs::path InstanceRegistry::DefaultFolder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime != nullptr && *runtime != '\0') {
     return fs::path(runtime) / "orvandel" / "instances";
   }
   const char* home = std::getenv("HOME");
@@ -63,7 +64,8 @@ fs::path InstanceRegistry::DefaultFolder() {
 
 InstanceRegistry::InstanceRegistry(fs::path folder) : folder_(std::move(folder)) {}
 
-std::unique_ptr<InstanceRegistry::Registration> InstanceRegistry::Register(std::string_view name) const {
+std::unique_ptr<InstanceRegistry::Registration> InstanceRegistry::Register(
+    std::string_view name) const {
   static std::atomic<unsigned> sequence{0};
   std::error_code ec;
   fs::create_directories(folder_, ec);

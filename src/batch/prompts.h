@@ -19,7 +19,8 @@ class Prompts {
  public:
   virtual ~Prompts() = default;
   // Shows `text` with the buttons, icon and title, and waits for the user's answer.
-  virtual Answer Message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) = 0;
+  virtual Answer Message(std::string_view text, Buttons buttons, Icon icon,
+                         std::string_view title) = 0;
 };
 
 // Values of the main window's mouse pointer.

@@ -27,7 +27,8 @@ class RunningInstance : public host::Application {
 
 }  // namespace
 
-std::unique_ptr<host::Application> GetObject(std::string_view className, const InstanceRegistry& registry) {
+std::unique_ptr<host::Application> GetObject(std::string_view className,
+                                             const InstanceRegistry& registry) {
   if (className == kHostClass) {
     if (std::optional<std::string> name = registry.FindOther()) {
       return std::make_unique<RunningInstance>(std::move(*name));

@@ -29,7 +29,8 @@ std::string ErrorReportText(std::string_view description, std::string_view handl
   return text;
 }
 
-void ShowErrorReport(Prompts& prompts, std::string_view description, std::string_view handler, int line) {
+void ShowErrorReport(Prompts& prompts, std::string_view description, std::string_view handler,
+                     int line) {
   prompts.Message(ErrorReportText(description, handler, line), Buttons::Ok, Icon::Exclamation,
                   "Application Error");
 }

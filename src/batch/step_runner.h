@@ -65,7 +65,8 @@ struct Step {
 std::string ErrorReportText(std::string_view description, std::string_view handler, int line);
 
 // Shows the error report: title "Application Error", the exclamation icon, OK only.
-void ShowErrorReport(Prompts& prompts, std::string_view description, std::string_view handler, int line);
+void ShowErrorReport(Prompts& prompts, std::string_view description, std::string_view handler,
+                     int line);
 
 // Runs `steps` from the first row as the handler `handler` (its name, e.g. "PushButton2_Click").
 // Any exception a step throws is reported; a jump to a line the table lacks is a fault of the

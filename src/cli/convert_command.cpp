@@ -1,12 +1,301 @@
-#include <iostream>
+// `orvandel-cli convert`: the conversion of "Start Changing" without a window, one file after
+// another, each in a host instance of its own.
 
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/builtin_host.h"
+#include "batch/host_checks.h"
 #include "cli/commands.h"
+#include "convert/conversion_options.h"
+#include "convert/date_format.h"
+#include "convert/range_conversion.h"
+#include "settings/settings_store.h"
 
 namespace orv::cli {
+namespace {
 
-int RunConvert(const std::vector<std::string>&) {
-  std::cerr << "orvandel-cli: convert is not available yet\n";
-  return kExitUsage;
+constexpr std::string_view kHelp =
+    "usage: orvandel-cli convert [--format CODE | --parts P1 P2 P3 P4 P5] [--text-dates]\n"
+    "                            [--scope workbook|sheet] [--dry-run] [--locale NAME] FILE...\n"
+    "\n"
+    "Gives every cell whose displayed text reads as a date the chosen number format and saves\n"
+    "each workbook in place, as \"Start Changing\" does.\n"
+    "\n"
+    "  --format CODE     the number-format code to give date cells\n"
+    "  --parts P1..P5    the five pickers' values instead, e.g. dd - mm - yyyy or mmmm Space d , "
+    "yyyy;\n"
+    "                    parts: d dd ddd dddd m mm mmm mmmm yy yyyy; separators: Space - / | . ,\n"
+    "  --text-dates      write the code led by an apostrophe (\"Create Text Dates\")\n"
+    "  --scope S         workbook (every worksheet) or sheet (the active sheet)\n"
+    "  --dry-run         list the cells that would change, in the format of `show`; write nothing\n"
+    "  --locale NAME     the regional settings cells are displayed and read in (default: the "
+    "system's)\n"
+    "\n"
+    "Without --format, --parts, --text-dates or --scope the choices stored by the window apply, "
+    "and\n"
+    "without stored choices the window's defaults: formatted dates dd-mm-yyyy, entire workbook.\n"
+    "A stored scope of \"Block of specific cells\" needs a person to mark the block: pass "
+    "--scope.\n"
+    "\n"
+    "Output, one line per file: FILE<TAB>ok<TAB>N (N date cells changed, or that would change "
+    "with\n"
+    "--dry-run) or FILE<TAB>error<TAB>MESSAGE. A conversion that fails part of the way (a "
+    "protected\n"
+    "sheet) keeps and saves the cells changed before it, as the window does, and reports the "
+    "error.\n"
+    "Exit status: 0 every file succeeded, 1 some file failed, 2 usage error.\n";
+
+// Tab, newline and backslash written as \t, \n and \\, so that one record stays one line.
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// "A1" style: column letters, then the row.
+std::string Address(int row, int column) {
+  std::string letters;
+  for (int c = column; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters + std::to_string(row);
+}
+
+struct UsageError {
+  std::string message;
+};
+
+// The choices of one command line, fixed for the whole run.
+class FixedChoices : public convert::ConversionOptions {
+ public:
+  convert::OutputMode Output() const override { return mode; }
+  convert::PickerValues Pickers() const override { return pickers; }
+  convert::Scope ApplyTo() const override { return scope; }
+
+  convert::OutputMode mode = convert::OutputMode::Formatted;
+  convert::PickerValues pickers = convert::DefaultPickerValues();
+  convert::Scope scope = convert::Scope::Workbook;
+};
+
+// --format replaces the composed format: the whole code sits in the first picker, the others
+// contribute nothing.
+convert::PickerValues AsPickers(const std::string& code) { return {code, "", "", "", ""}; }
+
+struct Request {
+  FixedChoices choices;
+  bool dryRun = false;
+  numfmt::Locale locale;
+  std::vector<std::string> files;
+};
+
+Request Parse(const std::vector<std::string>& args) {
+  std::optional<std::string> format;
+  std::optional<convert::PickerValues> parts;
+  std::optional<convert::Scope> scope;
+  bool textDates = false;
+  Request request;
+  std::optional<numfmt::Locale> locale;
+
+  size_t i = 0;
+  auto value = [&](const std::string& option) -> const std::string& {
+    if (i + 1 >= args.size()) throw UsageError{option + " needs a value"};
+    return args[++i];
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (a.size() < 2 || a[0] != '-') break;
+    if (a == "--format") {
+      format = value(a);
+    } else if (a == "--parts") {
+      convert::PickerValues p;
+      for (size_t k = 0; k < p.size(); ++k) {
+        p[k] = value(a);
+        const auto& items = convert::kPickers[k].items;
+        if (std::find(items.begin(), items.end(), p[k]) == items.end()) {
+          throw UsageError{"--parts: '" + p[k] + "' is not a value of picker " +
+                           std::to_string(k + 1)};
+        }
+      }
+      parts = p;
+    } else if (a == "--text-dates") {
+      textDates = true;
+    } else if (a == "--scope") {
+      const std::string& s = value(a);
+      if (s == "workbook") {
+        scope = convert::Scope::Workbook;
+      } else if (s == "sheet") {
+        scope = convert::Scope::ActiveSheet;
+      } else {
+        throw UsageError{"--scope takes workbook or sheet, not '" + s + "'"};
+      }
+    } else if (a == "--dry-run") {
+      request.dryRun = true;
+    } else if (a == "--locale") {
+      const std::string& name = value(a);
+      locale = numfmt::Locale::FromName(name);
+      if (!locale)
+        throw UsageError{"unknown locale '" + name + "'; known: " + numfmt::Locale::KnownNames()};
+    } else {
+      throw UsageError{"unknown option '" + a + "'"};
+    }
+  }
+  request.files.assign(args.begin() + static_cast<std::ptrdiff_t>(std::min(i, args.size())),
+                       args.end());
+  if (request.files.empty()) throw UsageError{"no FILE given"};
+  if (format && parts) throw UsageError{"--format and --parts exclude each other"};
+  if (format && format->empty()) throw UsageError{"--format needs a code"};
+
+  // What the command line leaves open comes from the window's stored choices.
+  const settings::SettingsStore store;
+  if (textDates) {
+    request.choices.mode = convert::OutputMode::Text;
+  } else {
+    request.choices.mode = store.ReadNumber("Option", 1) == 1 ? convert::OutputMode::Formatted
+                                                              : convert::OutputMode::Text;
+  }
+  if (scope) {
+    request.choices.scope = *scope;
+  } else {
+    switch (store.ReadNumber("Type", 1)) {
+      case 2:
+        request.choices.scope = convert::Scope::ActiveSheet;
+        break;
+      case 3:
+        throw UsageError{
+            "the stored scope is \"Block of specific cells\", which needs a person; "
+            "pass --scope workbook or --scope sheet"};
+      default:
+        request.choices.scope = convert::Scope::Workbook;
+    }
+  }
+  if (format) {
+    request.choices.pickers = AsPickers(*format);
+  } else if (parts) {
+    request.choices.pickers = *parts;
+  } else {
+    for (size_t k = 0; k < convert::kPickers.size(); ++k) {
+      const convert::PickerDef& picker = convert::kPickers[k];
+      const std::string stored = store.Read(picker.settingsKey, picker.defaultValue);
+      request.choices.pickers[k] = std::string(convert::RestorePickerValue(picker, stored));
+    }
+  }
+  request.locale = locale ? *locale : numfmt::Locale::FromSystem();
+  return request;
+}
+
+// Counts the date cells; in a dry run lists them instead of letting them change.
+class CellCounter : public convert::ConversionObserver {
+ public:
+  CellCounter(const std::string& file, bool dryRun) : file_(file), dryRun_(dryRun) {}
+  bool WillChange(const host::Range& cell, std::string_view text, std::string_view) override {
+    if (!dryRun_) return true;
+    ++count;
+    std::cout << Escape(file_) << '\t' << Escape(cell.Worksheet().Name()) << '\t'
+              << Address(cell.Row(), cell.Column()) << '\t' << Escape(text) << "\tyes\n";
+    return false;
+  }
+  void Changed(const host::Range&, std::string_view, std::string_view) override { ++count; }
+
+  int count = 0;
+
+ private:
+  const std::string& file_;
+  bool dryRun_;
+};
+
+// Converts one file in its own instance; the error message, or nothing on success.
+std::optional<std::string> ConvertFile(const std::string& file, const Request& request,
+                                       batch::HostProvider& hosts,
+                                       const convert::DateTextReader& dates, CellCounter& counter) {
+  std::unique_ptr<host::Application> app;
+  try {
+    app = batch::OpenWorkbookInNewHost(hosts, file);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  std::optional<std::string> failure;
+  try {
+    host::Workbooks& books = app->Workbooks();
+    host::Workbook& workbook = books(books.count());
+    const convert::ConversionContext context{request.choices, dates, &counter};
+    try {
+      if (request.choices.scope == convert::Scope::ActiveSheet) {
+        convert::ConvertActiveSheet(workbook, context);
+      } else {
+        convert::ConvertWorkbook(workbook, context);
+      }
+    } catch (const std::exception& e) {
+      failure = e.what();  // what changed before stays and is saved, as in the window's run
+    }
+    if (!request.dryRun) workbook.Save();
+  } catch (const std::exception& e) {
+    if (!failure) failure = e.what();
+  }
+  try {
+    app->Quit();
+  } catch (const std::exception&) {
+    // The instance is released below whatever it answers.
+  }
+  return failure;
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kHelp;
+    return kExitOk;
+  }
+  Request request;
+  try {
+    request = Parse(args);
+  } catch (const UsageError& e) {
+    std::cerr << "orvandel-cli convert: " << e.message << "\n"
+              << kHelp.substr(0, kHelp.find("\n\n") + 1);
+    return kExitUsage;
+  }
+
+  batch::BuiltinHostProvider hosts(host::HostOptions{request.locale, nullptr});
+  const convert::DateTextReader dates(request.locale);
+  bool anyFailed = false;
+  for (const std::string& file : request.files) {
+    CellCounter counter(file, request.dryRun);
+    const std::optional<std::string> failure = ConvertFile(file, request, hosts, dates, counter);
+    if (failure) {
+      anyFailed = true;
+      std::cout << Escape(file) << "\terror\t" << Escape(*failure) << '\n';
+    } else {
+      std::cout << Escape(file) << "\tok\t" << counter.count << '\n';
+    }
+    std::cout.flush();
+  }
+  return anyFailed ? kExitFailed : kExitOk;
 }
 
 }  // namespace orv::cli

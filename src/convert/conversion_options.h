@@ -45,7 +45,8 @@ class ConversionObserver {
  public:
   virtual ~ConversionObserver() = default;
   // A date cell showing `text` is about to receive `code`; false leaves it unchanged (a dry run).
-  virtual bool WillChange(const host::Range& cell, std::string_view text, std::string_view code) = 0;
+  virtual bool WillChange(const host::Range& cell, std::string_view text,
+                          std::string_view code) = 0;
   // The cell has received `code`.
   virtual void Changed(const host::Range& cell, std::string_view text, std::string_view code) = 0;
 };

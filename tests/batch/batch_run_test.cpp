@@ -66,10 +66,10 @@ TEST_F(BatchRunTest, EachFileGetsItsOwnInstanceIsConvertedSavedAndQuit) {
   AddDatedFile("C:\\b.xlsx");
   AddDatedFile("C:\\a.xlsx");  // listed twice: processed twice
   Run();
-  EXPECT_EQ(hosts.log, (testing::CallLog{"attach Excel.Application",
-                                         "create Excel.Application", "open C:\\a.xlsx", "quit",
-                                         "create Excel.Application", "open C:\\b.xlsx", "quit",
-                                         "create Excel.Application", "open C:\\a.xlsx", "quit"}));
+  EXPECT_EQ(hosts.log, (testing::CallLog{"attach Excel.Application", "create Excel.Application",
+                                         "open C:\\a.xlsx", "quit", "create Excel.Application",
+                                         "open C:\\b.xlsx", "quit", "create Excel.Application",
+                                         "open C:\\a.xlsx", "quit"}));
   EXPECT_EQ(FormatAt("C:\\a.xlsx", 0, 1, 1), "dd-mm-yyyy");
   EXPECT_EQ(FormatAt("C:\\b.xlsx", 0, 1, 1), "dd-mm-yyyy");
   EXPECT_EQ(FormatAt("C:\\b.xlsx", 0, 2, 1), "General");
@@ -89,10 +89,11 @@ TEST_F(BatchRunTest, MissingFileReportsEveryLaterStepOfItsPassAndTheOthersAreCon
   EXPECT_EQ(Reports(), (std::vector<std::string>{Report(notFound, 114), Report(kNoObject, 118),
                                                  Report(kNoObject, 124), Report(kNoObject, 142),
                                                  Report(kNoObject, 144)}));
-  EXPECT_EQ(Reports().front(),
-            "Sorry, we couldn't find C:\\gone.xlsx. Is it possible it was moved, renamed or deleted?\r\n"
-            "in Orvandel11/7/2013.Form1.PushButton2_Click at line 114\r\r"
-            "Please email screenshot of this message to support@orvandel.example");
+  EXPECT_EQ(
+      Reports().front(),
+      "Sorry, we couldn't find C:\\gone.xlsx. Is it possible it was moved, renamed or deleted?\r\n"
+      "in Orvandel11/7/2013.Form1.PushButton2_Click at line 114\r\r"
+      "Please email screenshot of this message to support@orvandel.example");
   EXPECT_EQ(prompts.shown[0].icon, Icon::Exclamation);
   EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
   EXPECT_EQ(FormatAt("C:\\a.xlsx", 0, 1, 1), "dd-mm-yyyy");
@@ -105,7 +106,8 @@ TEST_F(BatchRunTest, MissingFileInBlockScopeReportsTheBlockSteps) {
   files.Append("C:\\gone.xlsx");
   Run();
   std::vector<int> lines;
-  for (const std::string& text : Reports()) lines.push_back(std::stoi(text.substr(text.find("at line ") + 8)));
+  for (const std::string& text : Reports())
+    lines.push_back(std::stoi(text.substr(text.find("at line ") + 8)));
   EXPECT_EQ(lines, (std::vector<int>{114, 118, 136, 138, 140, 142, 144}));
   EXPECT_EQ(prompts.Texts().back(), "Done.");  // also when every file failed
 }
@@ -137,20 +139,24 @@ TEST_F(BatchRunTest, YesToTheWarningRunsInInstancesOfItsOwn) {
 }
 
 TEST_F(BatchRunTest, ReadOnlyWorkbookReportsTheSaveAndTheHostStillQuits) {
-  AddFile("C:\\ro.xlsx", FakeWorkbookData{{Sheet("S", {{1, 1, "1/1/2020"}})}, 0, /*readOnly=*/true});
+  AddFile("C:\\ro.xlsx",
+          FakeWorkbookData{{Sheet("S", {{1, 1, "1/1/2020"}})}, 0, /*readOnly=*/true});
   AddDatedFile("C:\\b.xlsx");
   Run();
-  EXPECT_EQ(Reports(), std::vector<std::string>{Report("Cannot access read-only document 'C:\\ro.xlsx'.", 142)});
+  EXPECT_EQ(Reports(), std::vector<std::string>{
+                           Report("Cannot access read-only document 'C:\\ro.xlsx'.", 142)});
   EXPECT_EQ(hosts.log[3], "quit");
   EXPECT_EQ(FormatAt("C:\\ro.xlsx", 0, 1, 1), "General");
   EXPECT_EQ(FormatAt("C:\\b.xlsx", 0, 1, 1), "dd-mm-yyyy");
 }
 
 TEST_F(BatchRunTest, ProtectedSheetMidWorkbookStopsItsConversionButTheWorkbookIsSaved) {
-  AddFile("C:\\p.xlsx", FakeWorkbookData{{Sheet("One", {{1, 1, "1/1/2020"}}),
-                                          Sheet("Two", {{1, 1, "1/2/2020"}, {2, 1, "1/3/2020"}}, true),
-                                          Sheet("Three", {{1, 1, "1/4/2020"}})},
-                                         0, false});
+  AddFile("C:\\p.xlsx",
+          FakeWorkbookData{{Sheet("One", {{1, 1, "1/1/2020"}}),
+                            Sheet("Two", {{1, 1, "1/2/2020"}, {2, 1, "1/3/2020"}}, true),
+                            Sheet("Three", {{1, 1, "1/4/2020"}})},
+                           0,
+                           false});
   Run();
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_NE(Reports()[0].find("at line 124\r\r"), std::string::npos);
@@ -172,13 +178,16 @@ TEST_F(BatchRunTest, BlockScopeShowsTheHostAndPromptsOncePerFile) {
   for (const char* path : {"C:\\1.xlsx", "C:\\2.xlsx", "C:\\3.xlsx"}) {
     AddFile(path, FakeWorkbookData{{Sheet("A", {{1, 1, "1/1/2020"}}),
                                     Sheet("B", {{1, 1, "1/1/2020"}, {5, 5, "1/1/2020"}})},
-                                   0, false});
+                                   0,
+                                   false});
   }
   // The first user marks A1:B2 on the second sheet, the second cancels, the third marks B5:F9.
-  hosts.marks = {testing::MarkedBlock{1, 1, 1, 2, 2}, std::nullopt, testing::MarkedBlock{1, 5, 2, 5, 5}};
+  hosts.marks = {testing::MarkedBlock{1, 1, 1, 2, 2}, std::nullopt,
+                 testing::MarkedBlock{1, 5, 2, 5, 5}};
   Run();
   int prompts_shown = 0;
-  for (const std::string& call : hosts.log) prompts_shown += call == "inputbox Highlight a block of cells with mouse 8";
+  for (const std::string& call : hosts.log)
+    prompts_shown += call == "inputbox Highlight a block of cells with mouse 8";
   EXPECT_EQ(prompts_shown, 3);
   EXPECT_EQ(FormatAt("C:\\1.xlsx", 1, 1, 1), "dd-mm-yyyy");
   EXPECT_EQ(FormatAt("C:\\1.xlsx", 0, 1, 1), "General");  // the active sheet is not the block's
@@ -186,7 +195,8 @@ TEST_F(BatchRunTest, BlockScopeShowsTheHostAndPromptsOncePerFile) {
   EXPECT_EQ(FormatAt("C:\\2.xlsx", 1, 1, 1), "General");
   EXPECT_EQ(FormatAt("C:\\3.xlsx", 1, 5, 5), "dd-mm-yyyy");
   EXPECT_EQ(FormatAt("C:\\3.xlsx", 1, 1, 1), "General");
-  EXPECT_EQ(Reports(), (std::vector<std::string>{Report("Object required", 138), Report(kNoObject, 140)}));
+  EXPECT_EQ(Reports(),
+            (std::vector<std::string>{Report("Object required", 138), Report(kNoObject, 140)}));
   EXPECT_EQ(prompts.Texts().back(), "Done.");
 }
 

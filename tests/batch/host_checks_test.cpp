@@ -29,7 +29,8 @@ TEST(CheckHostInstalled, SaysSoOnlyWhenNoInstanceCanBeMade) {
   CheckHostInstalled(hosts, prompts);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text,
-            "Excel is not installed on this computer. You need to have it installed to use this software.");
+            "Excel is not installed on this computer. You need to have it installed to use this "
+            "software.");
   EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
   EXPECT_EQ(prompts.shown[0].icon, Icon::None);
   EXPECT_EQ(prompts.shown[0].title, "Orvandel");
@@ -92,7 +93,8 @@ class InstanceRegistryTest : public ::testing::Test {
     ::close(ready[0]);
   }
   size_t FilesInFolder() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
 
   fs::path folder;

@@ -36,7 +36,8 @@ class Steps : public ::testing::Test {
   }
   std::vector<int> Lines() {
     std::vector<int> out;
-    for (const auto& m : prompts.shown) out.push_back(std::stoi(m.text.substr(m.text.find("at line ") + 8)));
+    for (const auto& m : prompts.shown)
+      out.push_back(std::stoi(m.text.substr(m.text.find("at line ") + 8)));
     return out;
   }
 
@@ -72,10 +73,11 @@ TEST_F(Steps, LoopGoesOnWithTheRestOfThePassAndTheNextPass) {
   std::vector<std::string> done;
   RunSteps("H",
            {Step(10, [&] { pass = 1; }),
-            Step(20, [&] {
-              if (pass == 2) throw std::runtime_error("pass 2");
-              done.push_back("20/" + std::to_string(pass));
-            }),
+            Step(20,
+                 [&] {
+                   if (pass == 2) throw std::runtime_error("pass 2");
+                   done.push_back("20/" + std::to_string(pass));
+                 }),
             Step(30, [&] { done.push_back("30/" + std::to_string(pass)); }),
             Step(40, [&] { return ++pass <= 3 ? Next::GoTo(20) : Next::GoOn(); }),
             Step(50, [&] { done.push_back("end"); })},
@@ -87,11 +89,19 @@ TEST_F(Steps, LoopGoesOnWithTheRestOfThePassAndTheNextPass) {
 TEST_F(Steps, SuccessorIsTakenAfterTheStepAndAfterItsReport) {
   // 20 is the last step of a branch: whether it ends or fails, 40 follows.
   failing = 20;
-  RunSteps("H", {Step(20, [this] { Plain(20).action(); }, Next::GoTo(40)), Plain(30), Plain(40)}, prompts);
+  RunSteps("H",
+           {Step(
+                20, [this] { Plain(20).action(); }, Next::GoTo(40)),
+            Plain(30), Plain(40)},
+           prompts);
   EXPECT_EQ(ran, (std::vector<int>{20, 40}));
   ran.clear();
   failing = 0;
-  RunSteps("H", {Step(20, [this] { Plain(20).action(); }, Next::End()), Plain(30)}, prompts);
+  RunSteps("H",
+           {Step(
+                20, [this] { Plain(20).action(); }, Next::End()),
+            Plain(30)},
+           prompts);
   EXPECT_EQ(ran, std::vector<int>{20});
 }
 

@@ -44,7 +44,8 @@ class FakeWorkbook;
 
 class FakeWorksheet : public host::Worksheet {
  public:
-  FakeWorksheet(FakeWorkbook& parent, FakeSheetData data) : parent_(parent), data_(std::move(data)) {}
+  FakeWorksheet(FakeWorkbook& parent, FakeSheetData data)
+      : parent_(parent), data_(std::move(data)) {}
 
   const std::string& Name() const override { return data_.name; }
   host::Workbook& Parent() override;
@@ -102,7 +103,8 @@ class FakeWorkbook : public host::Workbook {
  public:
   FakeWorkbook(std::string path, FakeWorkbookData data, FakeDisk* disk = nullptr)
       : path_(std::move(path)), disk_(disk), active_(data.active), readOnly_(data.readOnly) {
-    for (auto& sheet : data.sheets) sheets_.push_back(std::make_unique<FakeWorksheet>(*this, std::move(sheet)));
+    for (auto& sheet : data.sheets)
+      sheets_.push_back(std::make_unique<FakeWorksheet>(*this, std::move(sheet)));
   }
 
   const std::string& FullName() const override { return path_; }
@@ -154,8 +156,9 @@ class FakeWorkbooks : public host::Workbooks {
     if (log_ != nullptr) log_->push_back("open " + path);
     const auto it = disk_->find(path);
     if (it == disk_->end()) {
-      throw host::HostError("Sorry, we couldn't find " + path +
-                            ". Is it possible it was moved, renamed or deleted?", path);
+      throw host::HostError(
+          "Sorry, we couldn't find " + path + ". Is it possible it was moved, renamed or deleted?",
+          path);
     }
     books_.push_back(std::make_unique<FakeWorkbook>(path, it->second, disk_));
     return *books_.back();
@@ -183,7 +186,8 @@ struct MarkedBlock {
 
 class FakeApplication : public host::Application {
  public:
-  FakeApplication(FakeDisk* disk, CallLog* log, std::vector<std::optional<MarkedBlock>>* marks = nullptr)
+  FakeApplication(FakeDisk* disk, CallLog* log,
+                  std::vector<std::optional<MarkedBlock>>* marks = nullptr)
       : workbooks_(disk, log), log_(log), marks_(marks) {}
 
   host::Workbooks& Workbooks() override {
@@ -196,7 +200,8 @@ class FakeApplication : public host::Application {
     visible_ = visible;
   }
   host::Range InputBox(std::string_view prompt, int type) override {
-    if (log_ != nullptr) log_->push_back("inputbox " + std::string(prompt) + " " + std::to_string(type));
+    if (log_ != nullptr)
+      log_->push_back("inputbox " + std::string(prompt) + " " + std::to_string(type));
     if (marks_ == nullptr || marks_->empty()) return {};
     const std::optional<MarkedBlock> mark = marks_->front();
     marks_->erase(marks_->begin());
@@ -225,7 +230,8 @@ class FakeApplication : public host::Application {
 inline FakeSheetData Sheet(std::string name, std::vector<std::tuple<int, int, std::string>> cells,
                            bool locked = false) {
   FakeSheetData data{std::move(name), {}, locked};
-  for (auto& [row, column, text] : cells) data.cells[{row, column}] = FakeCell{std::move(text), "General"};
+  for (auto& [row, column, text] : cells)
+    data.cells[{row, column}] = FakeCell{std::move(text), "General"};
   return data;
 }
 

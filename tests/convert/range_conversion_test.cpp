@@ -75,14 +75,15 @@ TEST_F(RangeConversion, SheetScopeGivesDateCellsTheFormatRowByRowFromA1) {
   EXPECT_EQ(sheet.FormatAt(5, 3), "dd-mm-yyyy");
   EXPECT_EQ(sheet.FormatAt(6, 4), "dd-mm-yyyy");  // a time of day reads as a date
   EXPECT_EQ(sheet.FormatAt(5, 4), "General");
-  EXPECT_EQ(sheet.FormatAt(6, 3), "General");     // a plain number is never a date
-  EXPECT_EQ(sheet.FormatAt(8, 4), "General");     // a too-narrow column shows no date
+  EXPECT_EQ(sheet.FormatAt(6, 3), "General");  // a plain number is never a date
+  EXPECT_EQ(sheet.FormatAt(8, 4), "General");  // a too-narrow column shows no date
   // Only number formats change: the displayed texts stay the host's business.
   EXPECT_EQ(sheet.data().cells.at({5, 3}).text, "3/14/2024");
 }
 
 TEST_F(RangeConversion, OutputModesAndPickersAreReadAtEveryDateCell) {
-  FakeWorkbook book = Book({Sheet("S", {{1, 1, "1/1/2020"}, {1, 2, "2/2/2020"}, {2, 1, "3/3/2020"}})});
+  FakeWorkbook book =
+      Book({Sheet("S", {{1, 1, "1/1/2020"}, {1, 2, "2/2/2020"}, {2, 1, "3/3/2020"}})});
   choices.pickers = {DefaultPickerValues(), PickerValues{"yyyy", "/", "mm", "/", "dd"}};
   ConvertActiveSheet(book, Context());
   EXPECT_EQ(book.Sheet(0).FormatAt(1, 1), "dd-mm-yyyy");
@@ -113,8 +114,8 @@ TEST_F(RangeConversion, WorkbookScopeVisitsWorksheetsInTabOrder) {
                             Sheet("C", {{3, 1, "May 8"}, {1, 3, "x"}})},
                            /*active=*/1);
   ConvertWorkbook(book, Context());
-  EXPECT_EQ(recorder.changed, (std::vector<std::string>{"B!2,2=dd-mm-yyyy", "A!1,1=dd-mm-yyyy",
-                                                        "C!3,1=dd-mm-yyyy"}));
+  EXPECT_EQ(recorder.changed,
+            (std::vector<std::string>{"B!2,2=dd-mm-yyyy", "A!1,1=dd-mm-yyyy", "C!3,1=dd-mm-yyyy"}));
   EXPECT_EQ(&book.ActiveSheet(), &book.Sheet(1));
 }
 
@@ -132,7 +133,8 @@ TEST_F(RangeConversion, ProtectedSheetStopsTheWorkbookAtItsFirstDateCell) {
 }
 
 TEST_F(RangeConversion, ActiveSheetScopeTouchesOnlyTheActiveSheet) {
-  FakeWorkbook book = Book({Sheet("One", {{1, 1, "1/1/2020"}}), Sheet("Two", {{1, 1, "1/1/2020"}})}, 1);
+  FakeWorkbook book =
+      Book({Sheet("One", {{1, 1, "1/1/2020"}}), Sheet("Two", {{1, 1, "1/1/2020"}})}, 1);
   ConvertActiveSheet(book, Context());
   EXPECT_EQ(book.Sheet(0).FormatAt(1, 1), "General");
   EXPECT_EQ(book.Sheet(1).FormatAt(1, 1), "dd-mm-yyyy");
@@ -142,9 +144,10 @@ TEST_F(RangeConversion, ActiveSheetScopeTouchesOnlyTheActiveSheet) {
 }
 
 TEST_F(RangeConversion, BlockIsConvertedOnItsOwnSheetWithinItsBounds) {
-  FakeWorkbook book = Book({Sheet("Active", {{3, 3, "1/1/2020"}}),
-                            Sheet("Other", {{2, 2, "1/1/2020"}, {3, 3, "2/1/2020"}, {4, 4, "3/1/2020"},
-                                            {3, 5, "4/1/2020"}})});
+  FakeWorkbook book = Book(
+      {Sheet("Active", {{3, 3, "1/1/2020"}}),
+       Sheet("Other",
+             {{2, 2, "1/1/2020"}, {3, 3, "2/1/2020"}, {4, 4, "3/1/2020"}, {3, 5, "4/1/2020"}})});
   FakeWorksheet& other = book.Sheet(1);
   ConvertBlock(host::Range(&other, 3, 2, 2, 3), Context());  // B3:D4
   EXPECT_EQ(other.writes, (std::vector<std::pair<int, int>>{{3, 3}, {4, 4}}));
@@ -153,8 +156,10 @@ TEST_F(RangeConversion, BlockIsConvertedOnItsOwnSheetWithinItsBounds) {
 
 TEST_F(RangeConversion, BlockOfFortyThousandRowsConvertsLikeAnyOther) {
   // A whole-column choice in the range prompt: more rows than a 16-bit offset holds.
-  FakeWorkbook book = Book({Sheet("S", {{1, 1, "1/1/2020"}, {32769, 1, "1/2/2020"},
-                                        {40000, 1, "1/3/2020"}, {40001, 1, "1/4/2020"}})});
+  FakeWorkbook book = Book({Sheet("S", {{1, 1, "1/1/2020"},
+                                        {32769, 1, "1/2/2020"},
+                                        {40000, 1, "1/3/2020"},
+                                        {40001, 1, "1/4/2020"}})});
   FakeWorksheet& sheet = book.Sheet(0);
   ConvertBlock(host::Range(&sheet, 1, 1, 40000, 1), Context());
   EXPECT_EQ(sheet.writes, (std::vector<std::pair<int, int>>{{1, 1}, {32769, 1}, {40000, 1}}));
@@ -170,13 +175,14 @@ TEST_F(RangeConversion, BlockWithNoObjectFailsBeforeAnyCell) {
 
 TEST_F(RangeConversion, CostFollowsTheCellsThatExistNotTheUsedRectangle) {
   // The used range reaches the last row and column; the rectangle has 17 billion cells.
-  FakeWorkbook book = Book({Sheet("Wide", {{1, 1, "1/1/2020"},
-                                           {500, 70, "text"},
-                                           {host::Worksheet::kMaxRows, host::Worksheet::kMaxColumns,
-                                            "12/31/2020"}})});
+  FakeWorkbook book = Book(
+      {Sheet("Wide", {{1, 1, "1/1/2020"},
+                      {500, 70, "text"},
+                      {host::Worksheet::kMaxRows, host::Worksheet::kMaxColumns, "12/31/2020"}})});
   ConvertWorkbook(book, Context());
   EXPECT_EQ(book.Sheet(0).cellTextCalls, 3);
-  EXPECT_EQ(book.Sheet(0).FormatAt(host::Worksheet::kMaxRows, host::Worksheet::kMaxColumns), "dd-mm-yyyy");
+  EXPECT_EQ(book.Sheet(0).FormatAt(host::Worksheet::kMaxRows, host::Worksheet::kMaxColumns),
+            "dd-mm-yyyy");
 }
 
 TEST_F(RangeConversion, DryRunObserverSeesDateCellsAndNothingIsWritten) {
