@@ -161,6 +161,8 @@ class Application {
 struct HostOptions {
   numfmt::Locale locale = numfmt::Locale::EnglishUS();
   HostUi* ui = nullptr;  // none: Visible is remembered only, InputBox returns no range
+  // Test hook: a save's write to disk fails, as on a full disk, after this many bytes; -1 never.
+  long long failSaveAfterBytes = -1;
 };
 
 // A new, invisible instance of the built-in OOXML host.

@@ -1,16 +1,173 @@
 #include "host/package_saver.h"
 
+#include <zip.h>
+
+#include <map>
+#include <memory>
+
+#include "host/atomic_file.h"
+#include "host/content_types.h"
+#include "host/ooxml_names.h"
 #include "host/package.h"
 #include "host/package_error.h"
+#include "host/relationships.h"
+#include "host/styles.h"
+#include "host/worksheet_part.h"
+#include "host/worksheet_rewriter.h"
+#include "host/xml_part.h"
 
 namespace orv::host {
+
+namespace {
+
+// The new package, built in memory by libzip.
+class ZipBuilder {
+ public:
+  explicit ZipBuilder(const std::string& path) : path_(path) {
+    zip_error_t error;
+    zip_error_init(&error);
+    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (buffer_ != nullptr) {
+      zip_source_keep(buffer_);
+      zip_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+    }
+    if (zip_ == nullptr) {
+      const std::string reason = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      throw SaveError(path_, "The new package cannot be started (" + reason + ").");
+    }
+    zip_error_fini(&error);
+  }
+  ~ZipBuilder() {
+    if (zip_ != nullptr) zip_discard(zip_);
+    if (buffer_ != nullptr) zip_source_free(buffer_);
+  }
+
+  // Adds an entry holding `bytes`, deflated; `bytes` must live until Finish.
+  void AddBytes(const std::string& name, const std::string& bytes) {
+    zip_source_t* src = zip_source_buffer(zip_, bytes.data(), bytes.size(), 0);
+    if (src == nullptr) Fail(name);
+    const zip_int64_t index = zip_file_add(zip_, name.c_str(), src, 0);
+    if (index < 0) {
+      zip_source_free(src);
+      Fail(name);
+    }
+    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+  }
+
+  // Adds entry `index` of `from` with its compressed bytes as they are.
+  void CopyRaw(zip_t* from, zip_uint64_t index, const std::string& name) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(from, index, 0, &st) != 0) Fail(name);
+    zip_source_t* src = zip_source_zip(zip_, from, index, ZIP_FL_COMPRESSED, 0, -1);
+    if (src == nullptr) Fail(name);
+    const zip_int64_t added = zip_file_add(zip_, name.c_str(), src, 0);
+    if (added < 0) {
+      zip_source_free(src);
+      Fail(name);
+    }
+    if (st.valid & ZIP_STAT_COMP_METHOD) {
+      zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added),
+                               static_cast<zip_int32_t>(st.comp_method), 0);
+    }
+  }
+
+  // The finished package's bytes.
+  std::string Finish() {
+    if (zip_close(zip_) != 0) {
+      const std::string reason = zip_strerror(zip_);
+      throw SaveError(path_, "The new package cannot be written (" + reason + ").");
+    }
+    zip_ = nullptr;
+    std::string bytes;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(buffer_, &st) != 0 || zip_source_open(buffer_) != 0) {
+      throw SaveError(path_, "The new package cannot be read back.");
+    }
+    bytes.resize(st.size);
+    const zip_int64_t n = zip_source_read(buffer_, bytes.data(), st.size);
+    zip_source_close(buffer_);
+    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) {
+      throw SaveError(path_, "The new package cannot be read back.");
+    }
+    return bytes;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& name) {
+    throw SaveError(path_, "The entry " + name + " cannot be written (" + zip_strerror(zip_) + ").");
+  }
+
+  std::string path_;
+  zip_source_t* buffer_ = nullptr;
+  zip_t* zip_ = nullptr;
+};
+
+// A part name for a new part in `folder` ("/xl/") not yet in the package: stem.xml, stem1.xml...
+std::string FreePartName(const Package& package, const std::string& folder, const std::string& stem) {
+  std::string name = folder + stem + ".xml";
+  for (int n = 1; package.Find(name) != nullptr; ++n) name = folder + stem + std::to_string(n) + ".xml";
+  return name;
+}
+
+}  // namespace
 
 PackageSaver::PackageSaver(Package& package, const HostOptions& options)
     : package_(package), options_(options) {}
 
-void PackageSaver::Save(const std::vector<WorksheetPart*>&, Styles&, ContentTypes&,
-                        Relationships&, const std::string&, bool) {
-  throw SaveError(package_.path(), "saving is not available yet.");
+void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& styles,
+                        ContentTypes& types, Relationships& workbookRels,
+                        const std::string& workbookPart, bool strict) {
+  const std::string& path = package_.path();
+  std::map<std::string, std::string> replaced;  // by part key
+  std::vector<std::pair<std::string, std::string>> added;
+  try {
+    for (WorksheetPart* sheet : sheets) {
+      if (!sheet->cells().changed()) continue;
+      const std::string xml = XmlPart::ToUtf8(package_.Read(sheet->partName()), path, sheet->partName());
+      replaced[Package::KeyOf(sheet->partName())] = WorksheetRewriter::Rewrite(*sheet, xml);
+    }
+  } catch (const HostError& e) {
+    throw SaveError(path, std::string("Reading it again failed: ") + e.what());
+  }
+  if (styles.changed()) {
+    if (styles.created()) {
+      const std::string folder = workbookPart.substr(0, workbookPart.rfind('/') + 1);
+      const std::string part = FreePartName(package_, folder, "styles");
+      const std::string base(strict ? ooxml::kDocRels.strict : ooxml::kDocRels.transitional);
+      if (workbookRels.FindType("styles") == nullptr) {
+        workbookRels.Add(base + "/styles", part.substr(folder.size()), part);
+      }
+      types.AddOverride(part, ooxml::kStylesType);
+      added.emplace_back(part.substr(1), styles.Serialize());
+      replaced[Package::KeyOf(workbookRels.partName())] = workbookRels.Serialize();
+      replaced[Package::KeyOf(ContentTypes::kPartName)] = types.Serialize();
+    } else {
+      replaced[Package::KeyOf(styles.partName())] = styles.Serialize();
+    }
+  }
+  // Like the application's Save of a workbook without changes, nothing is written.
+  if (replaced.empty() && added.empty()) return;
+
+  ZipBuilder builder(path);
+  for (const Package::Entry& entry : package_.entries()) {
+    if (entry.shadowed) continue;  // a repeated name: the entry read is the one kept
+    const auto it = replaced.find(Package::KeyOf(entry.partName));
+    if (it != replaced.end()) {
+      builder.AddBytes(entry.name, it->second);
+    } else {
+      builder.CopyRaw(package_.archive(), entry.index, entry.name);
+    }
+  }
+  for (const auto& [name, bytes] : added) {
+    if (package_.Find(name) == nullptr && replaced.find(Package::KeyOf(name)) == replaced.end()) {
+      builder.AddBytes(name, bytes);
+    }
+  }
+  const std::string bytes = builder.Finish();
+  AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes);
 }
 
 }  // namespace orv::host

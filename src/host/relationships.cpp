@@ -100,7 +100,8 @@ const Relationships::Item* Relationships::FindId(std::string_view id) const {
   return nullptr;
 }
 
-std::string Relationships::Add(std::string_view type, std::string_view partName) {
+std::string Relationships::Add(std::string_view type, std::string_view target,
+                               std::string_view partName) {
   std::string id;
   for (int n = static_cast<int>(items_.size()) + 1;; ++n) {
     id = "rId" + std::to_string(n);
@@ -110,7 +111,7 @@ std::string Relationships::Add(std::string_view type, std::string_view partName)
   pugi::xml_node node = root.append_child(XmlPart::QualifiedLike(root, "Relationship").c_str());
   node.append_attribute("Id").set_value(id.c_str());
   node.append_attribute("Type").set_value(std::string(type).c_str());
-  node.append_attribute("Target").set_value(std::string(partName).c_str());
+  node.append_attribute("Target").set_value(std::string(target).c_str());
   items_.push_back(Item{id, std::string(type), std::string(partName)});
   changed_ = true;
   return id;

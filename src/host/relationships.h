@@ -30,8 +30,8 @@ class Relationships {
   const Item* FindType(std::string_view name) const;
   // The relationship with id `id`; null when none.
   const Item* FindId(std::string_view id) const;
-  // Adds a relationship of `type` to `partName` and returns its id.
-  std::string Add(std::string_view type, std::string_view partName);
+  // Adds a relationship of `type` with `target` (naming `partName`) and returns its id.
+  std::string Add(std::string_view type, std::string_view target, std::string_view partName);
 
   // The name of this relationships part ("/xl/_rels/workbook.xml.rels").
   const std::string& partName() const { return relsPart_; }

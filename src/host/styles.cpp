@@ -40,7 +40,7 @@ int RankOf(std::string_view local) {
 
 Styles::Styles(Package& package, const std::string& partName, const numfmt::Locale& locale,
                bool strict)
-    : locale_(locale) {
+    : locale_(locale), partName_(partName) {
   if (partName.empty()) {
     std::string xml = kMinimalStyles;
     const std::string_view ns = strict ? ooxml::kMain.strict : ooxml::kMain.transitional;

@@ -38,6 +38,8 @@ class Styles {
   // one, or a new copy of `xf` with the code's number format. The code must compile.
   std::uint32_t XfWithFormat(std::uint32_t xf, std::string_view code);
 
+  // The part's name; "" for styles the package did not have.
+  const std::string& partName() const { return partName_; }
   // Whether the part is new or changed since it was read.
   bool created() const { return created_; }
   bool changed() const { return changed_; }
@@ -56,6 +58,7 @@ class Styles {
   std::string SerializeDoc();
 
   const numfmt::Locale& locale_;
+  std::string partName_;
   pugi::xml_document doc_;
   pugi::xml_node root_;
   std::string prefix_;  // of the styleSheet element's name, with its colon

@@ -5,10 +5,13 @@
 
 #include <zip.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -100,13 +103,78 @@ inline std::vector<std::pair<std::string, std::string>> MinimalWorkbook(
            std::string(styles.empty() ? "" : R"(<Relationship Id="rId2" Type=")" + rel + R"(/styles" Target="styles.xml"/>)") +
            "</Relationships>"},
       {"xl/worksheets/sheet1.xml", R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns=")" +
-                                       ns + R"("><sheetData>)" + sheetData + "</sheetData>" +
+                                       ns + R"(">)" +
+                                       (sheetData.empty() ? "<sheetData/>" : "<sheetData>" + sheetData + "</sheetData>") +
                                        sheetExtra + "</worksheet>"}};
   if (!styles.empty()) {
     parts.emplace_back("xl/styles.xml", R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns=")" +
                                             ns + R"(">)" + styles + "</styleSheet>");
   }
   return parts;
+}
+
+// One zip entry as stored: compression method, CRC and the compressed bytes.
+struct RawEntry {
+  int method = 0;
+  unsigned crc = 0;
+  std::string compressed;
+  bool operator==(const RawEntry&) const = default;
+};
+
+// Every entry of the zip at `path` by name, as stored.
+inline std::map<std::string, RawEntry> RawEntries(const std::string& path) {
+  std::map<std::string, RawEntry> entries;
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (z == nullptr) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+    RawEntry entry{st.comp_method, st.crc, std::string(st.comp_size, '\0')};
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
+    zip_fread(f, entry.compressed.data(), st.comp_size);
+    zip_fclose(f);
+    entries.emplace(st.name, std::move(entry));
+  }
+  zip_discard(z);
+  return entries;
+}
+
+// The inflated bytes of entry `name`; "" when absent.
+inline std::string EntryText(const std::string& path, const std::string& name) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (z == nullptr) return {};
+  std::string text;
+  zip_stat_t st;
+  if (zip_stat(z, name.c_str(), 0, &st) == 0) {
+    text.resize(st.size);
+    zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+    zip_fread(f, text.data(), st.size);
+    zip_fclose(f);
+  }
+  zip_discard(z);
+  return text;
+}
+
+// Runs the system Python (which has openpyxl) on `script` with `args`; its standard output.
+inline std::string RunPython(const std::string& script, const std::vector<std::string>& args) {
+  TempDir dir;
+  const std::string file = dir / "script.py";
+  WriteFile(file, script);
+  std::string command = "/usr/bin/python3 '" + file + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  std::string out;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+inline bool HavePythonOpenpyxl() {
+  return RunPython("import openpyxl\nprint('ok')\n", {}) == "ok\n";
 }
 
 // Tab, newline, carriage return and backslash as the listings write them.

@@ -1,0 +1,218 @@
+#include "host/worksheet_rewriter.h"
+
+#include <pugixml.hpp>
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "host/object_model.h"
+#include "host/worksheet_part.h"
+#include "host/xml_part.h"
+
+namespace orv::host {
+
+namespace {
+
+using Added = std::vector<std::pair<std::uint64_t, const CellStore::Cell*>>;
+
+constexpr unsigned kFlags = XmlPart::kParseFlags | pugi::parse_comments | pugi::parse_pi;
+
+std::uint32_t RowOf(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 16); }
+std::uint32_t ColumnOf(std::uint64_t key) { return static_cast<std::uint32_t>(key & 0xFFFF); }
+
+std::string Reference(std::uint32_t row, std::uint32_t column) {
+  return WorksheetPart::ColumnName(column) + std::to_string(row);
+}
+
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override {
+    out_.append(static_cast<const char*>(data), size);
+  }
+
+ private:
+  std::string& out_;
+};
+
+void SetStyle(pugi::xml_node c, std::uint32_t style) {
+  pugi::xml_attribute s = c.attribute("s");
+  if (!s) {
+    const pugi::xml_attribute r = c.attribute("r");
+    s = r ? c.insert_attribute_after("s", r) : c.prepend_attribute("s");
+  }
+  s.set_value(style);
+}
+
+class PieceWriter {
+ public:
+  PieceWriter(const WorksheetPart& part, const std::string& prefix)
+      : cells_(part.cells()), row_(prefix + "row"), c_(prefix + "c") {}
+
+  // Applies the changes to the rows of `fragment`, whose first row follows `rowBefore`, and
+  // places `added` cells (sorted) in it.
+  void Apply(pugi::xml_node fragment, std::uint32_t rowBefore, const Added& added) {
+    std::size_t next = 0;
+    std::uint32_t lastRow = rowBefore;
+    for (pugi::xml_node row = fragment.first_child(); row; row = row.next_sibling()) {
+      if (row.type() != pugi::node_element || row_ != row.name()) continue;
+      std::uint32_t number = lastRow + 1;
+      if (pugi::xml_attribute r = row.attribute("r")) {
+        number = r.as_uint(0);
+      } else {
+        // Rows may be inserted before it: its number must no longer depend on its position.
+        row.prepend_attribute("r").set_value(number);
+      }
+      lastRow = number;
+      while (next < added.size() && RowOf(added[next].first) < number) {
+        next = NewRow(fragment, row, added, next);
+      }
+      std::size_t end = next;
+      while (end < added.size() && RowOf(added[end].first) == number) ++end;
+      if (end != next || cells_.dirtyRows().count(number) != 0) {
+        ApplyRow(row, number, added, next, end);
+      }
+      next = end;
+    }
+    while (next < added.size()) next = NewRow(fragment, pugi::xml_node(), added, next);
+  }
+
+ private:
+  // A new row element before `before` (or at the end) with the added cells of one row.
+  std::size_t NewRow(pugi::xml_node parent, pugi::xml_node before, const Added& added,
+                     std::size_t next) {
+    const std::uint32_t number = RowOf(added[next].first);
+    pugi::xml_node row = before ? parent.insert_child_before(row_.c_str(), before)
+                                : parent.append_child(row_.c_str());
+    row.append_attribute("r").set_value(number);
+    for (; next < added.size() && RowOf(added[next].first) == number; ++next) {
+      NewCell(row, pugi::xml_node(), added[next]);
+    }
+    return next;
+  }
+
+  void NewCell(pugi::xml_node row, pugi::xml_node before,
+               const std::pair<std::uint64_t, const CellStore::Cell*>& cell) {
+    pugi::xml_node c;
+    if (before) {
+      c = row.insert_child_before(c_.c_str(), before);
+    } else if (pugi::xml_node last = LastCell(row)) {
+      c = row.insert_child_after(c_.c_str(), last);
+    } else if (row.first_child()) {
+      // No cell yet: before the row's other children (an extLst follows the cells).
+      c = row.insert_child_before(c_.c_str(), row.first_child());
+    } else {
+      c = row.append_child(c_.c_str());
+    }
+    c.append_attribute("r").set_value(Reference(RowOf(cell.first), ColumnOf(cell.first)).c_str());
+    c.append_attribute("s").set_value(cell.second->style);
+  }
+
+  pugi::xml_node LastCell(pugi::xml_node row) const {
+    pugi::xml_node last;
+    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+      if (c.type() == pugi::node_element && c_ == c.name()) last = c;
+    }
+    return last;
+  }
+
+  void ApplyRow(pugi::xml_node row, std::uint32_t number, const Added& added, std::size_t next,
+                std::size_t end) {
+    std::uint32_t column = 0;
+    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || c_ != c.name()) continue;
+      ++column;
+      if (pugi::xml_attribute r = c.attribute("r")) {
+        std::uint32_t refRow = 0;
+        WorksheetPart::ParseReference(r.value(), refRow, column);
+      } else if (next != end) {
+        // Cells are inserted in this row: positions must not shift the ones after them.
+        c.prepend_attribute("r").set_value(Reference(number, column).c_str());
+      }
+      while (next < end && ColumnOf(added[next].first) < column) NewCell(row, c, added[next++]);
+      const CellStore::Cell* cell = cells_.Find(number, column);
+      if (cell != nullptr && (cell->flags & CellStore::kStyleChanged) != 0) SetStyle(c, cell->style);
+    }
+    for (; next < end; ++next) NewCell(row, pugi::xml_node(), added[next]);
+  }
+
+  const CellStore& cells_;
+  std::string row_, c_;
+};
+
+}  // namespace
+
+std::string WorksheetRewriter::Rewrite(const WorksheetPart& part, const std::string& xml) {
+  const XmlChunks& chunks = part.chunks();
+  const auto& pieces = part.pieces();
+  const CellStore& cells = part.cells();
+  const std::string prefix = chunks.prefix().empty() ? "" : chunks.prefix() + ":";
+
+  // Each added cell goes into the first piece whose rows reach its row, else the last piece
+  // with rows, else a piece of its own.
+  std::vector<Added> added(chunks.count());
+  Added alone;
+  std::size_t lastWithRows = std::numeric_limits<std::size_t>::max();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].hasRows) lastWithRows = i;
+  }
+  for (const auto& [key, cell] : cells.added()) {
+    std::uint32_t reach = 0;
+    std::size_t target = lastWithRows;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (!pieces[i].hasRows) continue;
+      reach = std::max(reach, pieces[i].lastRow);
+      if (reach >= RowOf(key)) {
+        target = i;
+        break;
+      }
+    }
+    (target < added.size() ? added[target] : alone).emplace_back(key, &cell);
+  }
+
+  std::string out;
+  out.reserve(xml.size() + xml.size() / 8);
+  StringWriter writer(out);
+  PieceWriter pieceWriter(part, prefix);
+  std::size_t contentBegin = chunks.contentBegin();
+  if (!alone.empty()) {
+    pugi::xml_document doc;
+    pieceWriter.Apply(doc, 0, alone);
+    if (chunks.contentBegin() == chunks.contentEnd() && xml[contentBegin - 2] == '/') {
+      // <sheetData/> opens to take the rows.
+      out.append(xml, 0, contentBegin - 2);
+      out += '>';
+      doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+      out += "</" + prefix + "sheetData>";
+      out.append(xml, contentBegin, std::string::npos);
+      return out;
+    }
+    out.append(xml, 0, contentBegin);
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  } else {
+    out.append(xml, 0, contentBegin);
+  }
+  for (std::size_t i = 0; i < chunks.count(); ++i) {
+    const WorksheetPart::Piece& piece = pieces[i];
+    bool dirty = !added[i].empty();
+    if (!dirty && piece.hasRows) {
+      const auto it = cells.dirtyRows().lower_bound(piece.firstRow);
+      dirty = it != cells.dirtyRows().end() && *it <= piece.lastRow;
+    }
+    if (!dirty) {
+      out.append(xml, chunks.begin(i), chunks.end(i) - chunks.begin(i));
+      continue;
+    }
+    pugi::xml_document doc;
+    if (!chunks.ParsePiece(xml, i, kFlags, doc)) {
+      throw HostError("The worksheet part " + part.partName() + " changed since it was read");
+    }
+    pieceWriter.Apply(doc, piece.rowBefore, added[i]);
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  }
+  out.append(xml, chunks.contentEnd(), std::string::npos);
+  return out;
+}
+
+}  // namespace orv::host
