@@ -135,6 +135,40 @@ TEST(NumberFormatCodes, AnyInputCompilesOrIsRefusedAndRendersWithoutCrashing) {
   EXPECT_GT(compiled, 1000);
 }
 
+TEST(NumberFormatNumbers, SectionsPickTheirValuesAndTheNegativeOneDropsTheSign) {
+  const char* code = "0.0;(0.0);\"zero\";\"text:\"@";
+  EXPECT_EQ(Show(code, 5), "5.0");
+  EXPECT_EQ(Show(code, -5), "(5.0)");
+  EXPECT_EQ(Show(code, 0), "zero");
+  EXPECT_EQ(NumberFormat::Compile(code)->Render(CellValue::Text("a")), "text:a");
+  EXPECT_EQ(Show("0;;0", -5), "");
+  EXPECT_EQ(Show("0;@", -5), "-5");
+  EXPECT_EQ(Show("[>=100]\"big\" 0;\"small\" 0", 250), "big 250");
+  EXPECT_EQ(Show("[>=100]\"big\" 0;\"small\" 0", -3), "-small 3");  // the sign leads the section
+}
+
+TEST(NumberFormatNumbers, RoundingWorksOnTheFifteenDigitsTheApplicationKeeps) {
+  EXPECT_EQ(Show("0", 0.5), "1");
+  EXPECT_EQ(Show("0", 2.5), "3");
+  EXPECT_EQ(Show("0", -2.5), "-3");
+  EXPECT_EQ(Show("0", -0.4), "-0");
+  EXPECT_EQ(Show("0.00", 2.675), "2.68");
+  EXPECT_EQ(Show("0.00", 1.005), "1.01");
+  EXPECT_EQ(Show("0", 1234567890123456789.0), "1234567890123460000");
+  EXPECT_EQ(Show("0.00E+00", 9.999), "1.00E+01");
+  EXPECT_EQ(Show("0.0%", 0.1234), "12.3%");
+  EXPECT_EQ(Show("#,##0,\"K\"", 1234567), "1,235K");
+  EXPECT_EQ(Show("General", 99999999999.5), "1E+11");
+}
+
+TEST(NumberFormatNumbers, FractionsOfWholeNumbersShowBlanks) {
+  EXPECT_EQ(Show("# ?/?", 0), "0    ");
+  EXPECT_EQ(Show("# ?/?", 0.999), "1    ");
+  EXPECT_EQ(Show("# ?/?", 0.5), " 1/2");
+  EXPECT_EQ(Show("# ?/16", 2.03), "2     ");
+  EXPECT_EQ(Show("?/?", 0.5), "1/2");
+}
+
 TEST(NumberFormatValues, NonNumbersShowAsTheApplicationShowsThem) {
   const auto f = NumberFormat::Compile("0.00;-0.00;0.00");
   EXPECT_EQ(f->Render(CellValue::Boolean(true)), "TRUE");
