@@ -1,12 +1,115 @@
+#include <cstdio>
+#include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 
+#include "cli/cell_output.h"
 #include "cli/commands.h"
+#include "convert/is_date_text.h"
+#include "host/object_model.h"
+#include "numfmt/locale.h"
 
 namespace orv::cli {
 
-int RunShow(const std::vector<std::string>&) {
-  std::cerr << "orvandel-cli: show is not available yet\n";
-  return kExitUsage;
+namespace {
+
+constexpr const char* kShowUsage =
+    "usage: orvandel-cli show [--locale NAME] FILE...\n"
+    "Prints every non-empty cell of every worksheet as the built-in host shows it, one line each:\n"
+    "FILE<TAB>SHEET<TAB>ADDRESS<TAB>TEXT<TAB>yes|no, the last field saying whether the text reads\n"
+    "as a date in the locale. Tab, newline, carriage return and backslash in a field are written\n"
+    "as \\t, \\n, \\r and \\\\. --locale takes a name like en_US or en_GB (default: the system's).\n"
+    "A file that cannot be read gets FILE<TAB>error<TAB>MESSAGE on the error stream.\n"
+    "Exit status: 0 every file was read, 1 some file failed, 2 usage error.\n";
+
+// The listing of one workbook; throws HostError when it cannot be read.
+std::string ListWorkbook(const std::string& file, const numfmt::Locale& locale,
+                         const convert::DateTextReader& dates) {
+  host::HostOptions options;
+  options.locale = locale;
+  auto app = host::CreateBuiltinApplication(options);
+  host::Workbook& book = app->Workbooks().Open(file);
+  std::string out;
+  const std::string fileField = Escaped(file);
+  for (host::Worksheet* sheet : book.Worksheets()) {
+    const std::string sheetField = Escaped(sheet->Name());
+    const host::Range used = sheet->UsedRange();
+    sheet->ForEachValueCell(1, 1, used.Row() + used.RowCount() - 1,
+                            used.Column() + used.ColumnCount() - 1, [&](int row, int column) {
+                              const std::string text = sheet->CellText(row, column);
+                              if (text.empty()) return;
+                              out += fileField;
+                              out += '\t';
+                              out += sheetField;
+                              out += '\t';
+                              out += CellAddress(row, column);
+                              out += '\t';
+                              AppendEscaped(out, text);
+                              out += dates.IsDate(text) ? "\tyes\n" : "\tno\n";
+                            });
+  }
+  app->Quit();
+  return out;
+}
+
+}  // namespace
+
+int RunShow(const std::vector<std::string>& args) {
+  std::optional<numfmt::Locale> locale;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kShowUsage;
+      return kExitOk;
+    }
+    if (arg == "--locale" || arg.rfind("--locale=", 0) == 0) {
+      std::string name;
+      if (arg == "--locale") {
+        if (i + 1 == args.size()) {
+          std::cerr << "orvandel-cli show: --locale needs a name\n" << kShowUsage;
+          return kExitUsage;
+        }
+        name = args[++i];
+      } else {
+        name = arg.substr(9);
+      }
+      locale = numfmt::Locale::FromName(name);
+      if (!locale) {
+        std::cerr << "orvandel-cli show: unknown locale '" << name
+                  << "'; known: " << numfmt::Locale::KnownNames() << "\n";
+        return kExitUsage;
+      }
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+      std::cerr << "orvandel-cli show: unknown option '" << arg << "'\n" << kShowUsage;
+      return kExitUsage;
+    } else if (arg == "--") {
+      files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) {
+    std::cerr << kShowUsage;
+    return kExitUsage;
+  }
+  if (!locale) locale = numfmt::Locale::FromSystem();
+  const convert::DateTextReader dates(*locale);
+  int status = kExitOk;
+  for (const std::string& file : files) {
+    try {
+      const std::string listing = ListWorkbook(file, *locale, dates);
+      std::fwrite(listing.data(), 1, listing.size(), stdout);
+    } catch (const std::exception& e) {
+      std::fflush(stdout);
+      std::cerr << Escaped(file) << "\terror\t" << Escaped(e.what()) << "\n";
+      status = kExitFailed;
+    }
+  }
+  std::fflush(stdout);
+  return status;
 }
 
 }  // namespace orv::cli

@@ -63,8 +63,21 @@ std::unique_ptr<Package> Package::Open(const std::string& path) {
     if (name == nullptr) continue;
     Entry entry{name, PartNameOf(name), static_cast<std::uint64_t>(i), false};
     auto [it, added] = package->byKey_.emplace(KeyOf(entry.partName), package->entries_.size());
-    // A repeated name: the first entry is the one read, as the zip's own lookup does.
+    // A repeated name: readers disagree on which entry counts (the first or the last), so
+    // only copies with the same content are accepted; the first is the one read and kept.
     entry.shadowed = !added;
+    if (!added) {
+      const Entry& first = package->entries_[it->second];
+      zip_stat_t a, b;
+      zip_stat_init(&a);
+      zip_stat_init(&b);
+      if (zip_stat_index(archive, first.index, 0, &a) != 0 ||
+          zip_stat_index(archive, entry.index, 0, &b) != 0 || a.size != b.size || a.crc != b.crc) {
+        throw ReadError(path, entry.partName,
+                        "the package holds two different entries of that name, so which one "
+                        "counts is ambiguous");
+      }
+    }
     package->entries_.push_back(std::move(entry));
   }
   package->counted_.assign(package->entries_.size(), false);
