@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "numfmt/decimal_digits.h"
+#include "numfmt/integer_writer.h"
 #include "numfmt/section_renderer.h"
 
 namespace orv::numfmt::detail {
@@ -71,12 +72,16 @@ void RenderFraction(const Program& p, const Section& s, double v, bool negative,
   int intWritten = 0;
   int numWritten = 0;
   int denWritten = 0;
-  const int intLen = wholeDigits.IntegerDigits();
+  IntegerWriter integer(wholeDigits, s.intDigits, s.grouping, locale, out);
   for (const Token& t : s.tokens) {
     if (t.inFraction && blankFraction) {
       // A whole number shows blanks where its fraction would stand.
-      const int width = t.op == Op::Literal || t.op == Op::DenFixed ? t.len : 1;
-      out.append(static_cast<size_t>(width), ' ');
+      size_t width = 1;
+      if (t.op == Op::Literal || t.op == Op::DenFixed) {
+        width = 0;
+        for (size_t k = 0; k < t.len; ++k) width += (p.pool[t.offset + k] & 0xC0) != 0x80;
+      }
+      out.append(width, ' ');
       continue;
     }
     switch (t.op) {
@@ -84,19 +89,9 @@ void RenderFraction(const Program& p, const Section& s, double v, bool negative,
       case Op::DenFixed: out.append(den, denEnd); break;
       case Op::Blank: out.push_back(' '); break;
       case Op::Digit: {
-        const int pos = s.intDigits - intWritten++;
-        if (intWritten == 1) {
-          for (int q = intLen; q > s.intDigits; --q) {
-            out.push_back(static_cast<char>('0' + wholeDigits.DigitAt(q - 1)));
-          }
-        }
-        if (pos <= intLen) {
-          out.push_back(static_cast<char>('0' + wholeDigits.DigitAt(pos - 1)));
-        } else if (t.arg == '0' || (pos == 1 && blankFraction)) {
-          out.push_back('0');  // a zero shows "0" even under '#'
-        } else if (t.arg == '?') {
-          out.push_back(' ');
-        }
+        // A zero with a blank fraction still shows "0", even under '#'.
+        const bool last = ++intWritten == s.intDigits;
+        integer.Place(blankFraction && last ? '0' : static_cast<char>(t.arg));
         break;
       }
       case Op::NumDigit: {
@@ -117,7 +112,6 @@ void RenderFraction(const Program& p, const Section& s, double v, bool negative,
       default: break;
     }
   }
-  (void)locale;
 }
 
 }  // namespace orv::numfmt::detail
