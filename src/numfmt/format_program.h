@@ -72,6 +72,8 @@ struct Section {
   int subSecondDigits = 0;
   bool hasAmPm = false;
   bool hijri = false;
+  // "[$-F800]" and "[$-F400]": the section stands for the locale's long date or long time.
+  enum class System : uint8_t { None, LongDate, LongTime } system = System::None;
 };
 
 struct Program {

@@ -21,6 +21,8 @@ struct LocaleData {
   DateOrder order;
   const char* shortDate;
   const char* shortDateTime;
+  const char* longDate;
+  const char* longTime;
 };
 
 constexpr std::array<const char*, 12> kEnMonths = {"January", "February", "March",     "April",
@@ -36,26 +38,34 @@ constexpr std::array<const char*, 7> kEnDayAbbrevs = {"Sun", "Mon", "Tue", "Wed"
 // Regional data as the desktop platform ships it for each locale.
 const LocaleData kLocales[] = {
     {"en_US", kEnMonths, kEnMonthAbbrevs, kEnDays, kEnDayAbbrevs, "AM", "PM", ".", ",", "/",
-     DateOrder::MonthDayYear, "m/d/yyyy", "m/d/yyyy h:mm"},
+     DateOrder::MonthDayYear, "m/d/yyyy", "m/d/yyyy h:mm",
+     "dddd, mmmm d, yyyy", "h:mm:ss AM/PM"},
     {"en_GB", kEnMonths, kEnMonthAbbrevs, kEnDays, kEnDayAbbrevs, "AM", "PM", ".", ",", "/",
-     DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm"},
+     DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm",
+     "dd mmmm yyyy", "hh:mm:ss"},
     {"en_AU", kEnMonths, kEnMonthAbbrevs, kEnDays, kEnDayAbbrevs, "AM", "PM", ".", ",", "/",
-     DateOrder::DayMonthYear, "d/mm/yyyy", "d/mm/yyyy h:mm"},
+     DateOrder::DayMonthYear, "d/mm/yyyy", "d/mm/yyyy h:mm",
+     "dddd, d mmmm yyyy", "h:mm:ss AM/PM"},
     {"en_CA", kEnMonths, kEnMonthAbbrevs, kEnDays, kEnDayAbbrevs, "AM", "PM", ".", ",", "-",
-     DateOrder::YearMonthDay, "yyyy-mm-dd", "yyyy-mm-dd h:mm"},
+     DateOrder::YearMonthDay, "yyyy-mm-dd", "yyyy-mm-dd h:mm",
+     "mmmm d, yyyy", "h:mm:ss AM/PM"},
     {"en_IE", kEnMonths, kEnMonthAbbrevs, kEnDays, kEnDayAbbrevs, "AM", "PM", ".", ",", "/",
-     DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm"},
+     DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm",
+     "dd mmmm yyyy", "hh:mm:ss"},
     {"en_NZ", kEnMonths, kEnMonthAbbrevs, kEnDays, kEnDayAbbrevs, "AM", "PM", ".", ",", "/",
-     DateOrder::DayMonthYear, "d/mm/yyyy", "d/mm/yyyy h:mm"},
+     DateOrder::DayMonthYear, "d/mm/yyyy", "d/mm/yyyy h:mm",
+     "dddd, d mmmm yyyy", "h:mm:ss AM/PM"},
     {"en_IN", kEnMonths, kEnMonthAbbrevs, kEnDays, kEnDayAbbrevs, "AM", "PM", ".", ",", "-",
-     DateOrder::DayMonthYear, "dd-mm-yyyy", "dd-mm-yyyy hh:mm"},
+     DateOrder::DayMonthYear, "dd-mm-yyyy", "dd-mm-yyyy hh:mm",
+     "dd mmmm yyyy", "hh:mm:ss"},
     {"de_DE",
      {"Januar", "Februar", "M\u00e4rz", "April", "Mai", "Juni", "Juli", "August", "September",
       "Oktober", "November", "Dezember"},
      {"Jan", "Feb", "M\u00e4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"},
      {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"},
      {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"},
-     "", "", ",", ".", ".", DateOrder::DayMonthYear, "dd.mm.yyyy", "dd.mm.yyyy hh:mm"},
+     "", "", ",", ".", ".", DateOrder::DayMonthYear, "dd.mm.yyyy", "dd.mm.yyyy hh:mm",
+     "dddd, d. mmmm yyyy", "hh:mm:ss"},
     {"fr_FR",
      {"janvier", "f\u00e9vrier", "mars", "avril", "mai", "juin", "juillet", "ao\u00fbt",
       "septembre", "octobre", "novembre", "d\u00e9cembre"},
@@ -63,14 +73,16 @@ const LocaleData kLocales[] = {
       "nov.", "d\u00e9c."},
      {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"},
      {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."},
-     "", "", ",", "\u202f", "/", DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm"},
+     "", "", ",", "\u202f", "/", DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm",
+     "dddd d mmmm yyyy", "hh:mm:ss"},
     {"es_ES",
      {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre",
       "octubre", "noviembre", "diciembre"},
      {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sep", "oct", "nov", "dic"},
      {"domingo", "lunes", "martes", "mi\u00e9rcoles", "jueves", "viernes", "s\u00e1bado"},
      {"dom", "lun", "mar", "mi\u00e9", "jue", "vie", "s\u00e1b"},
-     "a. m.", "p. m.", ",", ".", "/", DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy h:mm"},
+     "a. m.", "p. m.", ",", ".", "/", DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy h:mm",
+     "dddd, d \"de\" mmmm \"de\" yyyy", "h:mm:ss"},
     {"it_IT",
      {"gennaio", "febbraio", "marzo", "aprile", "maggio", "giugno", "luglio", "agosto",
       "settembre", "ottobre", "novembre", "dicembre"},
@@ -78,14 +90,16 @@ const LocaleData kLocales[] = {
      {"domenica", "luned\u00ec", "marted\u00ec", "mercoled\u00ec", "gioved\u00ec", "venerd\u00ec",
       "sabato"},
      {"dom", "lun", "mar", "mer", "gio", "ven", "sab"},
-     "", "", ",", ".", "/", DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm"},
+     "", "", ",", ".", "/", DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm",
+     "dddd d mmmm yyyy", "hh:mm:ss"},
     {"nl_NL",
      {"januari", "februari", "maart", "april", "mei", "juni", "juli", "augustus", "september",
       "oktober", "november", "december"},
      {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"},
      {"zondag", "maandag", "dinsdag", "woensdag", "donderdag", "vrijdag", "zaterdag"},
      {"zo", "ma", "di", "wo", "do", "vr", "za"},
-     "", "", ",", ".", "-", DateOrder::DayMonthYear, "d-m-yyyy", "d-m-yyyy h:mm"},
+     "", "", ",", ".", "-", DateOrder::DayMonthYear, "d-m-yyyy", "d-m-yyyy h:mm",
+     "dddd d mmmm yyyy", "hh:mm:ss"},
     {"pt_BR",
      {"janeiro", "fevereiro", "mar\u00e7o", "abril", "maio", "junho", "julho", "agosto",
       "setembro", "outubro", "novembro", "dezembro"},
@@ -93,14 +107,16 @@ const LocaleData kLocales[] = {
      {"domingo", "segunda-feira", "ter\u00e7a-feira", "quarta-feira", "quinta-feira",
       "sexta-feira", "s\u00e1bado"},
      {"dom", "seg", "ter", "qua", "qui", "sex", "s\u00e1b"},
-     "", "", ",", ".", "/", DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm"},
+     "", "", ",", ".", "/", DateOrder::DayMonthYear, "dd/mm/yyyy", "dd/mm/yyyy hh:mm",
+     "dddd, d \"de\" mmmm \"de\" yyyy", "hh:mm:ss"},
     {"sv_SE",
      {"januari", "februari", "mars", "april", "maj", "juni", "juli", "augusti", "september",
       "oktober", "november", "december"},
      {"jan", "feb", "mar", "apr", "maj", "jun", "jul", "aug", "sep", "okt", "nov", "dec"},
      {"s\u00f6ndag", "m\u00e5ndag", "tisdag", "onsdag", "torsdag", "fredag", "l\u00f6rdag"},
      {"s\u00f6n", "m\u00e5n", "tis", "ons", "tor", "fre", "l\u00f6r"},
-     "fm", "em", ",", "\u00a0", "-", DateOrder::YearMonthDay, "yyyy-mm-dd", "yyyy-mm-dd hh:mm"},
+     "fm", "em", ",", "\u00a0", "-", DateOrder::YearMonthDay, "yyyy-mm-dd", "yyyy-mm-dd hh:mm",
+     "\"den \"d mmmm yyyy", "hh:mm:ss"},
 };
 
 Locale Build(const LocaleData& d) {
@@ -124,6 +140,8 @@ Locale Build(const LocaleData& d) {
   l.dateOrder = d.order;
   l.shortDateCode = d.shortDate;
   l.shortDateTimeCode = d.shortDateTime;
+  l.longDateCode = d.longDate;
+  l.longTimeCode = d.longTime;
   return l;
 }
 

@@ -29,6 +29,10 @@ struct Locale {
   std::string shortDateCode = "m/d/yyyy";
   // The code of built-in format 22 (short date and time).
   std::string shortDateTimeCode = "m/d/yyyy h:mm";
+  // The code of the locale's long date: what codes marked "[$-F800]" show.
+  std::string longDateCode = "dddd, mmmm d, yyyy";
+  // The code of the locale's long time: what codes marked "[$-F400]" show.
+  std::string longTimeCode = "h:mm:ss AM/PM";
 
   // English (United States): what the host uses when the system says nothing.
   static const Locale& EnglishUS();

@@ -13,6 +13,16 @@ using detail::Op;
 using detail::Section;
 using detail::SectionKind;
 
+// The compiled code of a locale's long date or time, compiled once per thread.
+const NumberFormat* SystemFormat(const std::string& code) {
+  thread_local FormatCache cache;
+  try {
+    return &cache.Get(code);
+  } catch (const FormatError&) {
+    return nullptr;
+  }
+}
+
 class CompiledFormat final : public NumberFormat {
  public:
   CompiledFormat(std::string_view code, detail::Program program)
@@ -102,6 +112,17 @@ class CompiledFormat final : public NumberFormat {
       case SectionKind::Scientific: detail::RenderScientific(p_, s, x, negative, locale, out); return;
       case SectionKind::Fraction: detail::RenderFraction(p_, s, x, negative, locale, out); return;
       case SectionKind::Date:
+        if (s.system != Section::System::None && !negative) {
+          // The application shows the locale's own long date or time, whatever the code says.
+          const NumberFormat* f = SystemFormat(s.system == Section::System::LongDate
+                                                   ? locale.longDateCode
+                                                   : locale.longTimeCode);
+          if (f != nullptr && !f->IsDateFormat()) f = nullptr;
+          if (f != nullptr) {
+            f->RenderTo(CellValue::Number(v), ctx, out);
+            return;
+          }
+        }
         // Dates and times before serial 0 do not exist.
         if (negative || !detail::RenderDate(p_, s, x, ctx, out)) out.append(detail::kHashRun);
         return;

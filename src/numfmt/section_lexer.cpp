@@ -199,8 +199,15 @@ void SectionParser::Bracket(std::string_view inner) {
   const char c0 = inner[0];
   if (c0 == '$') {
     // [$<currency>-<locale id>]: the currency text is shown, the locale id is not.
-    const std::string_view currency = inner.substr(1, inner.find('-', 1) - 1);
+    const size_t dash = inner.find('-', 1);
+    const std::string_view currency = inner.substr(1, dash - 1);
     if (!currency.empty()) items_.push_back(LiteralItem(currency));
+    const std::string_view id = dash == std::string_view::npos ? "" : inner.substr(dash + 1);
+    if (EqualsNoCase(id, "F800") || EqualsNoCase(id, "x-sysdate")) {
+      section_.system = Section::System::LongDate;
+    } else if (EqualsNoCase(id, "F400") || EqualsNoCase(id, "x-systime")) {
+      section_.system = Section::System::LongTime;
+    }
     return;
   }
   if (c0 == '<' || c0 == '>' || c0 == '=') {

@@ -91,6 +91,12 @@ TEST(NumberFormatLocale, ShortDateAndSeparatorsFollowTheLocale) {
   EXPECT_EQ(Show("dd\\/mm\\/yyyy", kDec8th2026, In(de)), "08/12/2026");
   EXPECT_EQ(Show("dddd d mmmm", kDec8th2026, In(de)), "Dienstag 8 Dezember");
   EXPECT_EQ(Show("#,##0.00", 1234567.891, In(de)), "1.234.567,89");
+  // The ribbon's long date and time codes show the locale's own.
+  EXPECT_EQ(Show("[$-F800]dddd, mmmm dd, yyyy", kDec8th2026), "Tuesday, December 8, 2026");
+  EXPECT_EQ(Show("[$-F800]dddd, mmmm dd, yyyy", kDec8th2026, In(de)), "Dienstag, 8. Dezember 2026");
+  EXPECT_EQ(Show("[$-F400]h:mm:ss AM/PM", 0.75, In(de)), "18:00:00");
+  EXPECT_EQ(Show("[$-F400]h:mm:ss AM/PM", 0.75), "6:00:00 PM");
+  EXPECT_EQ(Show("[$-F800]dddd", -1).find_first_not_of('#'), std::string::npos);
   EXPECT_EQ(Show("General", -0.5, In(de)), "-0,5");
 }
 
