@@ -1,9 +1,10 @@
 // Cells per second the number-format engine renders on one core, the way the host renders a
 // sheet: the cell's code looked up in a FormatCache, then its text appended to a reused string.
+// Time is the process's CPU time, so other work on a shared machine does not skew the figure.
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ double CellsPerSecond(const char* code, const std::vector<double>& values, size_
   const RenderContext ctx;
   std::string out;
   out.reserve(64);
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   size_t cells = 0;
   double seconds = 0;
   do {
@@ -31,7 +32,7 @@ double CellsPerSecond(const char* code, const std::vector<double>& values, size_
       sink += out.size();
     }
     cells += values.size();
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   } while (seconds < 1.0);
   return static_cast<double>(cells) / seconds;
 }

@@ -1,6 +1,7 @@
-#include <cmath>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
-#include "numfmt/decimal_digits.h"
 #include "numfmt/section_renderer.h"
 #include "numfmt/serial_date.h"
 
@@ -9,32 +10,69 @@ namespace {
 
 constexpr int64_t kPow10[] = {1, 10, 100, 1000};
 
-void Append2(int v, std::string& out) {
-  out.push_back(static_cast<char>('0' + v / 10 % 10));
-  out.push_back(static_cast<char>('0' + v % 10));
-}
+// Collects the text in a small buffer and hands it to the string in one piece.
+class Sink {
+ public:
+  explicit Sink(std::string& out) : out_(out) {}
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  ~Sink() { out_.append(buf_, n_); }
 
-void Append1(int v, std::string& out) {
-  if (v >= 10) out.push_back(static_cast<char>('0' + v / 10 % 10));
-  out.push_back(static_cast<char>('0' + v % 10));
-}
-
-void AppendYear(int year, std::string& out) {
-  if (year >= 1000 && year <= 9999) {
-    Append2(year / 100, out);
-    Append2(year % 100, out);
-  } else {
-    AppendUnsigned(static_cast<uint64_t>(year < 0 ? 0 : year), 4, out);
+  void Put(char c) {
+    if (n_ == sizeof buf_) Flush();
+    buf_[n_++] = c;
   }
-}
+  void Put(const char* s, size_t len) {
+    if (len > sizeof buf_ - n_) {
+      Flush();
+      if (len > sizeof buf_) {
+        out_.append(s, len);
+        return;
+      }
+    }
+    std::memcpy(buf_ + n_, s, len);
+    n_ += len;
+  }
+  void Put(const std::string& s) { Put(s.data(), s.size()); }
+  void Put2(int v) {
+    Put(static_cast<char>('0' + v / 10 % 10));
+    Put(static_cast<char>('0' + v % 10));
+  }
+  void Put1(int v) {
+    if (v >= 10) Put(static_cast<char>('0' + v / 10 % 10));
+    Put(static_cast<char>('0' + v % 10));
+  }
+  void PutUnsigned(uint64_t v, int minDigits) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    for (int pad = minDigits - static_cast<int>(end - digits); pad > 0; --pad) Put('0');
+    Put(digits, static_cast<size_t>(end - digits));
+  }
+  void PutYear(int year) {
+    if (year >= 1000 && year <= 9999) {
+      Put2(year / 100);
+      Put2(year % 100);
+    } else {
+      PutUnsigned(static_cast<uint64_t>(year < 0 ? 0 : year), 4);
+    }
+  }
+  // The first character of a UTF-8 text, for the one-letter month.
+  void PutFirstLetter(const std::string& s) {
+    if (s.empty()) return;
+    const auto c = static_cast<unsigned char>(s[0]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    Put(s.data(), std::min(n, s.size()));
+  }
 
-// The first character of a UTF-8 text, for the one-letter month.
-void AppendFirstLetter(const std::string& s, std::string& out) {
-  if (s.empty()) return;
-  const auto c = static_cast<unsigned char>(s[0]);
-  const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-  out.append(s, 0, n);
-}
+ private:
+  void Flush() {
+    out_.append(buf_, n_);
+    n_ = 0;
+  }
+  std::string& out_;
+  char buf_[128];
+  size_t n_ = 0;
+};
 
 }  // namespace
 
@@ -46,66 +84,68 @@ bool RenderDate(const Program& p, const Section& s, double v, const RenderContex
   // before any part is taken, so 23:59:59.6 shows as the next day's 00:00:00.
   const int64_t perSecond = kPow10[s.subSecondDigits];
   const int64_t perDay = 86400 * perSecond;
-  const auto ticks = static_cast<int64_t>(std::llround(v * static_cast<double>(perDay)));
-  const int64_t day = ticks / perDay;
-  const int64_t inDay = ticks % perDay;
+  const auto ticks = static_cast<int64_t>(v * static_cast<double>(perDay) + 0.5);
+  // Whole seconds, by far the most common, divide by a constant.
+  const int64_t day = perSecond == 1 ? ticks / 86400 : ticks / perDay;
+  const int64_t inDay = perSecond == 1 ? ticks % 86400 : ticks % perDay;
   const int64_t serial = day + (date1904 ? kDays1904Offset : 0);
   if (serial > kMaxSerial1900) return false;
   const CivilDate date = s.hijri ? HijriFromSerial(serial) : CivilFromSerial(serial);
-  const int64_t seconds = inDay / perSecond;
+  const int64_t seconds = perSecond == 1 ? inDay : inDay / perSecond;
   const int hour = static_cast<int>(seconds / 3600);
   const int minute = static_cast<int>(seconds / 60 % 60);
   const int second = static_cast<int>(seconds % 60);
   const bool pm = hour >= 12;
   const int shownHour = s.hasAmPm ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
   const Locale& loc = *ctx.locale;
-  const int64_t totalSeconds = ticks / perSecond;
+  const int64_t totalSeconds = perSecond == 1 ? ticks : ticks / perSecond;
+  Sink sink(out);
 
   for (const Token& t : s.tokens) {
     switch (t.op) {
-      case Op::Literal: out.append(p.pool, t.offset, t.len); break;
-      case Op::Blank: out.push_back(' '); break;
-      case Op::DateSeparator: out.append(loc.dateSeparator); break;
-      case Op::Year2: Append2(date.year % 100, out); break;
-      case Op::Year4: AppendYear(date.year, out); break;
-      case Op::BuddhistYear2: Append2((date.year + 543) % 100, out); break;
-      case Op::BuddhistYear4: AppendYear(date.year + 543, out); break;
-      case Op::Month: Append1(date.month, out); break;
-      case Op::Month2: Append2(date.month, out); break;
-      case Op::MonthAbbrev: out.append(loc.monthAbbrevs[static_cast<size_t>(date.month - 1)]); break;
-      case Op::MonthName: out.append(loc.monthNames[static_cast<size_t>(date.month - 1)]); break;
+      case Op::Literal: sink.Put(p.pool.data() + t.offset, t.len); break;
+      case Op::Blank: sink.Put(' '); break;
+      case Op::DateSeparator: sink.Put(loc.dateSeparator); break;
+      case Op::Year2: sink.Put2(date.year % 100); break;
+      case Op::Year4: sink.PutYear(date.year); break;
+      case Op::BuddhistYear2: sink.Put2((date.year + 543) % 100); break;
+      case Op::BuddhistYear4: sink.PutYear(date.year + 543); break;
+      case Op::Month: sink.Put1(date.month); break;
+      case Op::Month2: sink.Put2(date.month); break;
+      case Op::MonthAbbrev: sink.Put(loc.monthAbbrevs[static_cast<size_t>(date.month - 1)]); break;
+      case Op::MonthName: sink.Put(loc.monthNames[static_cast<size_t>(date.month - 1)]); break;
       case Op::MonthLetter:
-        AppendFirstLetter(loc.monthNames[static_cast<size_t>(date.month - 1)], out);
+        sink.PutFirstLetter(loc.monthNames[static_cast<size_t>(date.month - 1)]);
         break;
-      case Op::Day: Append1(date.day, out); break;
-      case Op::Day2: Append2(date.day, out); break;
-      case Op::DayAbbrev: out.append(loc.dayAbbrevs[static_cast<size_t>(date.weekday)]); break;
-      case Op::DayName: out.append(loc.dayNames[static_cast<size_t>(date.weekday)]); break;
-      case Op::Hour: Append1(shownHour, out); break;
-      case Op::Hour2: Append2(shownHour, out); break;
-      case Op::Minute: Append1(minute, out); break;
-      case Op::Minute2: Append2(minute, out); break;
-      case Op::Second: Append1(second, out); break;
-      case Op::Second2: Append2(second, out); break;
+      case Op::Day: sink.Put1(date.day); break;
+      case Op::Day2: sink.Put2(date.day); break;
+      case Op::DayAbbrev: sink.Put(loc.dayAbbrevs[static_cast<size_t>(date.weekday)]); break;
+      case Op::DayName: sink.Put(loc.dayNames[static_cast<size_t>(date.weekday)]); break;
+      case Op::Hour: sink.Put1(shownHour); break;
+      case Op::Hour2: sink.Put2(shownHour); break;
+      case Op::Minute: sink.Put1(minute); break;
+      case Op::Minute2: sink.Put2(minute); break;
+      case Op::Second: sink.Put1(second); break;
+      case Op::Second2: sink.Put2(second); break;
       case Op::SubSecond: {
-        out.append(loc.decimalSeparator);
+        sink.Put(loc.decimalSeparator);
         const int64_t fraction = inDay % perSecond;
         for (int k = 1; k <= t.arg; ++k) {
           const int64_t digit = k <= s.subSecondDigits
                                     ? fraction / kPow10[s.subSecondDigits - k] % 10
                                     : 0;
-          out.push_back(static_cast<char>('0' + digit));
+          sink.Put(static_cast<char>('0' + digit));
         }
         break;
       }
-      case Op::AmPm: out.append(pm ? loc.pm : loc.am); break;
+      case Op::AmPm: sink.Put(pm ? loc.pm : loc.am); break;
       case Op::AmPmCustom:
-        if (pm) out.append(p.pool, t.offset + t.len, t.arg);
-        else out.append(p.pool, t.offset, t.len);
+        if (pm) sink.Put(p.pool.data() + t.offset + t.len, t.arg);
+        else sink.Put(p.pool.data() + t.offset, t.len);
         break;
-      case Op::ElapsedHours: AppendUnsigned(static_cast<uint64_t>(totalSeconds / 3600), t.arg, out); break;
-      case Op::ElapsedMinutes: AppendUnsigned(static_cast<uint64_t>(totalSeconds / 60), t.arg, out); break;
-      case Op::ElapsedSeconds: AppendUnsigned(static_cast<uint64_t>(totalSeconds), t.arg, out); break;
+      case Op::ElapsedHours: sink.PutUnsigned(static_cast<uint64_t>(totalSeconds / 3600), t.arg); break;
+      case Op::ElapsedMinutes: sink.PutUnsigned(static_cast<uint64_t>(totalSeconds / 60), t.arg); break;
+      case Op::ElapsedSeconds: sink.PutUnsigned(static_cast<uint64_t>(totalSeconds), t.arg); break;
       default: break;
     }
   }
