@@ -70,7 +70,16 @@ if ! "$timer" -v -o "$workdir/orvandel.time" "$cli" convert --format dd-mm-yyyy 
   exit 0
 fi
 read -r our_s our_k < <(measures "$workdir/orvandel.time")
-echo "orvandel:  ${our_s} s, peak ${our_k} KiB"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+echo "orvandel:  ${our_s} s, peak ${our_k} KiB   (build type: ${build_type:-project default}; $(tail -n 1 "$workdir/orvandel.out"))"
+# Both results must still be readable packages; a fast wrong answer is no answer.
+"$py" - "$workdir/openpyxl.xlsx" "$workdir/orvandel.xlsx" <<'PY'
+import sys, zipfile
+for path in sys.argv[1:]:
+    bad = zipfile.ZipFile(path).testzip()
+    if bad:
+        sys.exit("compare.sh: %s has a damaged entry %s" % (path, bad))
+PY
 
 awk -v ps="$py_s" -v pk="$py_k" -v os="$our_s" -v ok="$our_k" 'BEGIN {
   if (os <= 0) os = 0.01
