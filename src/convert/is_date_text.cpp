@@ -370,29 +370,37 @@ std::optional<double> DateTextReader::Parse(std::string_view text) const {
 
 namespace {
 
-bool SameReadingRules(const Locale& a, const Locale& b) {
+bool SameSettings(const Locale& a, const Locale& b) {
   return a.name == b.name && a.dateOrder == b.dateOrder && a.dateSeparator == b.dateSeparator &&
          a.timeSeparator == b.timeSeparator && a.decimalSeparator == b.decimalSeparator &&
-         a.thousandsSeparator == b.thousandsSeparator && a.am == b.am && a.pm == b.pm &&
-         a.monthNames == b.monthNames && a.monthAbbrevs == b.monthAbbrevs &&
+         a.thousandsSeparator == b.thousandsSeparator && a.am == b.am && a.pm == b.pm;
+}
+
+bool SameNames(const Locale& a, const Locale& b) {
+  return a.monthNames == b.monthNames && a.monthAbbrevs == b.monthAbbrevs &&
          a.dayNames == b.dayNames && a.dayAbbrevs == b.dayAbbrevs;
 }
 
 }  // namespace
 
 bool IsDateText(std::string_view text, const Locale& locale) {
-  // One reader per locale and thread, built on first use.
+  // One reader per locale and thread, built on first use. A record passed again from the same
+  // address is taken to keep its names, so the per-cell check compares only its settings.
   struct Entry {
     Locale locale;
+    const Locale* seenAt;
     std::unique_ptr<DateTextReader> reader;
   };
   constexpr size_t kCacheSize = 4;
   thread_local std::vector<Entry> cache;
   thread_local size_t nextVictim = 0;
-  for (const Entry& e : cache) {
-    if (SameReadingRules(e.locale, locale)) return e.reader->IsDate(text);
+  for (Entry& e : cache) {
+    if (SameSettings(e.locale, locale) && (e.seenAt == &locale || SameNames(e.locale, locale))) {
+      e.seenAt = &locale;
+      return e.reader->IsDate(text);
+    }
   }
-  Entry entry{locale, std::make_unique<DateTextReader>(locale)};
+  Entry entry{locale, &locale, std::make_unique<DateTextReader>(locale)};
   const bool result = entry.reader->IsDate(text);
   if (cache.size() < kCacheSize) {
     cache.push_back(std::move(entry));

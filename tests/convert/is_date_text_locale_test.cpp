@@ -150,6 +150,10 @@ TEST(IsDateText, KeepsOneReaderPerLocaleSettings) {
   EXPECT_FALSE(IsDateText("15.03.2023", Locale::EnglishUS()));
   EXPECT_TRUE(IsDateText("15. M\u00e4rz 2023", *Locale::FromName("de_DE")));
   EXPECT_FALSE(IsDateText("15. M\u00e4rz 2023"));
+  Locale renamed = Locale::EnglishUS();  // same name and settings, one other name
+  renamed.monthAbbrevs[2] = "Mrz";
+  EXPECT_TRUE(IsDateText("15 Mrz 2023", renamed));
+  EXPECT_FALSE(IsDateText("15 Mrz 2023", Locale::EnglishUS()));
 }
 
 }  // namespace
