@@ -157,6 +157,20 @@ inline std::string EntryText(const std::string& path, const std::string& name) {
   return text;
 }
 
+// Writes a copy of the zip at `from` to `to` with entry `name` replaced by `bytes`.
+inline void CopyZipReplacing(const std::string& from, const std::string& to,
+                             const std::string& name, const std::string& bytes) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  int error = 0;
+  zip_t* z = zip_open(from.c_str(), ZIP_RDONLY, &error);
+  for (zip_int64_t i = 0; z != nullptr && i < zip_get_num_entries(z, 0); ++i) {
+    const std::string entry = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+    entries.emplace_back(entry, entry == name ? bytes : EntryText(from, entry));
+  }
+  if (z != nullptr) zip_discard(z);
+  WriteZip(to, entries);
+}
+
 // Runs the system Python (which has openpyxl) on `script` with `args`; its standard output.
 inline std::string RunPython(const std::string& script, const std::vector<std::string>& args) {
   TempDir dir;
