@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/date_text_chars.h"
+#include "convert/date_text_names.h"
 #include "convert/date_text_number.h"
 
 namespace orv::convert {
@@ -16,6 +17,7 @@ namespace {
 
 using numfmt::DateOrder;
 using numfmt::Locale;
+using Kind = DateTextNames::Kind;
 
 // The platform reads at most six numbers and names: a date of three and a time of three.
 constexpr int kMaxFields = 6;
@@ -23,14 +25,6 @@ constexpr int kMaxFields = 6;
 constexpr int kValueCap = 1'000'000;
 // Days from 1 January 1970 back to 30 December 1899, where date values count from.
 constexpr int kEpochOffset = 25569;
-
-enum class NameKind : uint8_t { Month, Weekday, Am, Pm };
-
-struct Name {
-  std::string folded;  // lower case, as FoldByte gives it
-  NameKind kind;
-  int month;  // 1-12 for a month name
-};
 
 // A number or a month name of the text.
 struct Field {
@@ -104,8 +98,9 @@ bool IsAsciiLetter(uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 }  // namespace
 
 struct DateTextReader::Impl {
-  std::vector<Name> names;                             // in the order ties are settled
-  std::array<std::vector<uint16_t>, 256> byFirstByte;  // indexes into names
+  explicit Impl(const Locale& locale) : names(locale) {}
+
+  DateTextNames names;
   DateOrder order = DateOrder::MonthDayYear;
   bool dotIsDateSeparator = false;
   char localeDateSeparator = '/';
@@ -114,50 +109,10 @@ struct DateTextReader::Impl {
   NumberSyntax numbers;
   int currentYear = 0;
 
-  void AddName(std::string_view name, NameKind kind, int month);
-  size_t MatchName(std::string_view text, size_t pos, const Name*& found) const;
   std::optional<double> Read(std::string_view text) const;
   std::optional<double> Value(const Fields& f) const;
   std::optional<int> ResolveDate(const int* values, int count, int monthNameAt) const;
 };
-
-void DateTextReader::Impl::AddName(std::string_view name, NameKind kind, int month) {
-  if (name.empty()) return;
-  std::string folded(name);
-  uint8_t previous = 0;
-  for (char& ch : folded) {
-    const auto b = static_cast<uint8_t>(ch);
-    ch = static_cast<char>(FoldByte(b, previous));
-    previous = b;
-  }
-  for (const Name& n : names) {
-    if (n.folded == folded) return;  // an earlier name wins every tie
-  }
-  byFirstByte[static_cast<uint8_t>(folded[0])].push_back(static_cast<uint16_t>(names.size()));
-  names.push_back({std::move(folded), kind, month});
-}
-
-// The length of the longest name that starts at `pos`, 0 when none does. Names match as a
-// prefix of the rest of the text, whatever follows them.
-size_t DateTextReader::Impl::MatchName(std::string_view text, size_t pos,
-                                       const Name*& found) const {
-  size_t best = 0;
-  for (uint16_t index : byFirstByte[FoldByte(static_cast<uint8_t>(text[pos]), 0)]) {
-    const std::string& n = names[index].folded;
-    if (n.size() <= best || n.size() > text.size() - pos) continue;
-    size_t j = 1;
-    while (j < n.size() &&
-           FoldByte(static_cast<uint8_t>(text[pos + j]), static_cast<uint8_t>(text[pos + j - 1])) ==
-               static_cast<uint8_t>(n[j])) {
-      ++j;
-    }
-    if (j == n.size()) {
-      best = n.size();
-      found = &names[index];
-    }
-  }
-  return best;
-}
 
 std::optional<double> DateTextReader::Impl::Read(std::string_view text) const {
   if (ReadsAsNumber(text, numbers)) return {};
@@ -207,40 +162,36 @@ std::optional<double> DateTextReader::Impl::Read(std::string_view text) const {
       continue;
     }
 
-    const Name* name = nullptr;
-    size_t length = MatchName(text, i, name);
-    NameKind kind{};
-    if (length > 0) {
-      kind = name->kind;
-    } else if (((c | 0x20) == 'a' || (c | 0x20) == 'p') &&
-               (i + 1 == text.size() || (!IsAsciiLetter(static_cast<uint8_t>(text[i + 1])) &&
-                                         static_cast<uint8_t>(text[i + 1]) < 0x80))) {
+    DateTextNames::Match name = names.Find(text, i);
+    if (name.length == 0) {
+      if (((c | 0x20) != 'a' && (c | 0x20) != 'p') ||
+          (i + 1 < text.size() && (IsAsciiLetter(static_cast<uint8_t>(text[i + 1])) ||
+                                   static_cast<uint8_t>(text[i + 1]) >= 0x80))) {
+        return {};  // any other word or character: "True", "Q1", "st", "%", "#", "$"
+      }
       // A lone "a" or "p" stands for AM or PM in every locale.
-      kind = (c | 0x20) == 'a' ? NameKind::Am : NameKind::Pm;
-      length = 1;
-    } else {
-      return {};  // any other word or character: "True", "Q1", "st", "%", "#", "$"
+      name = {(c | 0x20) == 'a' ? Kind::Am : Kind::Pm, 0, 1};
     }
-    switch (kind) {
-      case NameKind::Month:
+    switch (name.kind) {
+      case Kind::Month:
         if (f.count == kMaxFields || last == Token::TimeSeparator) return {};
-        f.items[f.count++] = {name->month, true, false};
+        f.items[f.count++] = {name.month, true, false};
         last = Token::MonthName;
         break;
-      case NameKind::Weekday:
+      case Kind::Weekday:
         // Weekday names are passed over; the platform does not check them against the date.
         if (last == Token::DateSeparator || last == Token::TimeSeparator) return {};
         last = Token::Weekday;
         break;
-      case NameKind::Am:
-      case NameKind::Pm:
+      case Kind::Am:
+      case Kind::Pm:
         if (last != Token::Number || f.ampmField >= 0) return {};
         f.ampmField = f.count - 1;
-        f.pm = kind == NameKind::Pm;
+        f.pm = name.kind == Kind::Pm;
         last = Token::AmPm;
         break;
     }
-    i += length;
+    i += name.length;
   }
   if (commaLast || last == Token::DateSeparator || last == Token::TimeSeparator) return {};
   return Value(f);
@@ -331,23 +282,8 @@ std::optional<int> DateTextReader::Impl::ResolveDate(const int* values, int coun
   return tryOrders(kMonthYear);
 }
 
-DateTextReader::DateTextReader(const Locale& locale, int currentYear) : impl_(new Impl) {
+DateTextReader::DateTextReader(const Locale& locale, int currentYear) : impl_(new Impl(locale)) {
   Impl& m = *impl_;
-  const Locale& en = Locale::EnglishUS();
-  // The locale's names first, English after them: a tie goes to the earlier name.
-  for (int k = 0; k < 12; ++k) m.AddName(locale.monthNames[k], NameKind::Month, k + 1);
-  for (int k = 0; k < 12; ++k) m.AddName(en.monthNames[k], NameKind::Month, k + 1);
-  for (int k = 0; k < 12; ++k) m.AddName(locale.monthAbbrevs[k], NameKind::Month, k + 1);
-  for (int k = 0; k < 12; ++k) m.AddName(en.monthAbbrevs[k], NameKind::Month, k + 1);
-  for (int k = 0; k < 7; ++k) m.AddName(locale.dayNames[k], NameKind::Weekday, 0);
-  for (int k = 0; k < 7; ++k) m.AddName(en.dayNames[k], NameKind::Weekday, 0);
-  for (int k = 0; k < 7; ++k) m.AddName(locale.dayAbbrevs[k], NameKind::Weekday, 0);
-  for (int k = 0; k < 7; ++k) m.AddName(en.dayAbbrevs[k], NameKind::Weekday, 0);
-  m.AddName(locale.am, NameKind::Am, 0);
-  m.AddName(locale.pm, NameKind::Pm, 0);
-  m.AddName(en.am, NameKind::Am, 0);
-  m.AddName(en.pm, NameKind::Pm, 0);
-
   m.order = locale.dateOrder;
   // A locale that writes dates with dots ("15.03.2023") reads a dot as a date separator;
   // elsewhere a dot separates hours from minutes.
