@@ -10,6 +10,7 @@
 
 #include "batch/builtin_host.h"
 #include "batch/host_checks.h"
+#include "cli/cell_output.h"
 #include "cli/commands.h"
 #include "convert/conversion_options.h"
 #include "convert/date_format.h"
@@ -49,39 +50,6 @@ constexpr std::string_view kHelp =
     "sheet) keeps and saves the cells changed before it, as the window does, and reports the "
     "error.\n"
     "Exit status: 0 every file succeeded, 1 some file failed, 2 usage error.\n";
-
-// Tab, newline and backslash written as \t, \n and \\, so that one record stays one line.
-std::string Escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// "A1" style: column letters, then the row.
-std::string Address(int row, int column) {
-  std::string letters;
-  for (int c = column; c > 0; c = (c - 1) / 26)
-    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-  return letters + std::to_string(row);
-}
 
 struct UsageError {
   std::string message;
@@ -216,8 +184,8 @@ class CellCounter : public convert::ConversionObserver {
   bool WillChange(const host::Range& cell, std::string_view text, std::string_view) override {
     if (!dryRun_) return true;
     ++count;
-    std::cout << Escape(file_) << '\t' << Escape(cell.Worksheet().Name()) << '\t'
-              << Address(cell.Row(), cell.Column()) << '\t' << Escape(text) << "\tyes\n";
+    std::cout << Escaped(file_) << '\t' << Escaped(cell.Worksheet().Name()) << '\t'
+              << CellAddress(cell.Row(), cell.Column()) << '\t' << Escaped(text) << "\tyes\n";
     return false;
   }
   void Changed(const host::Range&, std::string_view, std::string_view) override { ++count; }
@@ -289,9 +257,9 @@ int RunConvert(const std::vector<std::string>& args) {
     const std::optional<std::string> failure = ConvertFile(file, request, hosts, dates, counter);
     if (failure) {
       anyFailed = true;
-      std::cout << Escape(file) << "\terror\t" << Escape(*failure) << '\n';
+      std::cout << Escaped(file) << "\terror\t" << Escaped(*failure) << '\n';
     } else {
-      std::cout << Escape(file) << "\tok\t" << counter.count << '\n';
+      std::cout << Escaped(file) << "\tok\t" << counter.count << '\n';
     }
     std::cout.flush();
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,10 +45,18 @@ class ConvertCommand : public ::testing::Test {
   void StoreSettings(const std::string& iniBody) {
     std::ofstream(root / "config" / "Brennick.ini") << "[Orvandel]\n" << iniBody;
   }
-  CliResult Run(const std::string& args) {
+  CliResult Run(const std::string& args) { return RunCli("convert " + args); }
+  // The line `show` writes for one cell, without the file name; "" when there is none.
+  std::string Shown(const std::string& book, const std::string& sheetAndAddress) {
+    for (const std::string& line : RunCli("show --locale en_US " + book).lines) {
+      if (line.rfind(book + "\t" + sheetAndAddress + "\t", 0) == 0) return line.substr(book.size());
+    }
+    return "";
+  }
+  CliResult RunCli(const std::string& args) {
     const std::string command = "XDG_CONFIG_HOME='" + (root / "config").string() +
                                 "' XDG_RUNTIME_DIR='" + (root / "run").string() + "' '" +
-                                ORV_CLI_PATH + "' convert " + args + " 2>/dev/null";
+                                ORV_CLI_PATH + "' " + args + " 2>/dev/null";
     CliResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
@@ -88,6 +97,65 @@ TEST_F(ConvertCommand, MissingFileIsReportedAndTheOthersStillRun) {
   ASSERT_FALSE(r.lines.empty());
   EXPECT_EQ(r.lines.front().rfind(missing + "\terror\t", 0), 0u) << r.lines.front();
   EXPECT_EQ(r.lines.back().rfind(book + "\tok\t", 0), 0u) << r.lines.back();
+}
+
+// The fixture's expected listing (SHEET, ADDRESS, TEXT) as show and convert write it.
+std::vector<std::vector<std::string>> Expected(const std::string& stem) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(std::string(ORV_FIXTURES_DIR) + "/regular/" + stem + ".expected.tsv");
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+    if (fields.size() == 3) rows.push_back(fields);
+  }
+  return rows;
+}
+
+TEST_F(ConvertCommand, DryRunListsExactlyTheDateCellsAndWritesNothing) {
+  const std::string book = Copy("regular/opx-sheets.xlsx");
+  std::ifstream original(book, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(original)), {});
+  const orv::convert::DateTextReader dates(orv::numfmt::Locale::EnglishUS());
+  std::vector<std::string> want;
+  for (const auto& row : Expected("opx-sheets")) {
+    if (dates.IsDate(row[2]))
+      want.push_back(book + "\t" + row[0] + "\t" + row[1] + "\t" + row[2] + "\tyes");
+  }
+  ASSERT_GE(want.size(), 6u);
+  want.push_back(book + "\tok\t" + std::to_string(want.size()));
+
+  const CliResult r = Run("--dry-run --scope workbook --locale en_US " + book);
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.lines, want);
+  std::ifstream after(book, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);
+}
+
+TEST_F(ConvertCommand, ConvertsWithTheStoredChoicesAndCountsTheCells) {
+  const std::string book = Copy("regular/opx-sheets.xlsx");
+  // Stored: text dates, active sheet, pickers yyyy / mm / dd, with one value no picker offers.
+  StoreSettings("Option=2\nType=2\nCombo1=yyyy\nCombo2=/\nCombo3=mm\nCombo4=Dash\nCombo5=dd\n");
+  const CliResult dry = Run("--dry-run --locale en_US " + book);
+  ASSERT_EQ(dry.lines.size(), 3u);  // Active!B1 and Active!A2
+  EXPECT_EQ(dry.lines[0].substr(book.size()), "\tActive\tB1\tMarch 15, 2023\tyes");
+
+  const CliResult r = Run("--locale en_US " + book);
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.lines, std::vector<std::string>{book + "\tok\t2"});
+  // "Combo4" falls back to its default "-"; the text mode leads with an apostrophe.
+  EXPECT_EQ(Shown(book, "Active\tB1"), "\tActive\tB1\t'2023/03-15\tno");
+  EXPECT_EQ(Shown(book, "First\tC2"), "\tFirst\tC2\t1/1/2023\tyes");
+}
+
+TEST_F(ConvertCommand, FormatAndPartsOnTheCommandLineWin) {
+  const std::string book = Copy("regular/lo-formats.xlsx");
+  StoreSettings("Option=2\n");
+  EXPECT_EQ(Run("--parts mmmm Space d , yyyy --locale en_US " + book).exit, 0);
+  EXPECT_EQ(Shown(book, "Dates\tB2"), "\tDates\tB2\t'March 15,2023\tno");
+  const std::string other = Copy("regular/opx-formats.xlsx");
+  EXPECT_EQ(Run("--format yyyy-mm-dd --locale en_US " + other).exit, 0);
+  EXPECT_EQ(Shown(other, "Dates\tB2"), "\tDates\tB2\t'2023-03-15\tno");  // stored text mode
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+// The batch run on copies of real workbooks from independent producers, through the built-in
+// host, with scripted answers; results are read back by opening the saved files anew.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/builtin_host.h"
+#include "batch/step_runner.h"
+#include "batch_fakes.h"
+#include "convert/is_date_text.h"
+
+namespace orv::batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Listing = std::map<std::string, std::string>;  // "Sheet!B2" -> displayed text
+
+// The displayed text of every non-empty cell, read by a fresh instance.
+Listing Read(const std::string& path) {
+  Listing out;
+  auto app = host::CreateBuiltinApplication();
+  host::Workbook& book = app->Workbooks().Open(path);
+  for (host::Worksheet* sheet : book.Worksheets()) {
+    const host::Range used = sheet->UsedRange();
+    sheet->ForEachValueCell(
+        1, 1, used.Row() + used.RowCount() - 1, used.Column() + used.ColumnCount() - 1,
+        [&](int row, int column) {
+          std::string address;
+          for (int c = column; c > 0; c = (c - 1) / 26) {
+            address.insert(address.begin(), static_cast<char>('A' + (c - 1) % 26));
+          }
+          out[sheet->Name() + "!" + address + std::to_string(row)] = sheet->CellText(row, column);
+        });
+  }
+  app->Quit();
+  return out;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Answers the range prompt with a block of a sheet of the workbook just opened.
+class MarkingUser : public host::HostUi {
+ public:
+  void SetVisible(host::Application&, bool visible) override { shown += visible; }
+  host::Range PromptForRange(host::Application& app, std::string_view prompt) override {
+    prompts.emplace_back(prompt);
+    host::Workbooks& books = app.Workbooks();
+    for (host::Worksheet* sheet : books(books.count()).Worksheets()) {
+      if (sheet->Name() == sheetName) return host::Range(sheet, row, column, rows, columns);
+    }
+    return {};
+  }
+  std::string sheetName;
+  int row = 1, column = 1, rows = 1, columns = 1;
+  int shown = 0;
+  std::vector<std::string> prompts;
+};
+
+class FixtureRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("orv-fixture-run-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "registry");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root, ec);
+  }
+  std::string Copy(const std::string& fixture) {
+    const fs::path to = root / fs::path(fixture).filename();
+    fs::copy_file(fs::path(ORV_FIXTURES_DIR) / fixture, to, fs::copy_options::overwrite_existing);
+    files.Append(to.string());
+    return to.string();
+  }
+  void Run() {
+    BuiltinHostProvider hosts(host::HostOptions{numfmt::Locale::EnglishUS(), &user},
+                              InstanceRegistry(root / "registry"));
+    BatchRun(files, choices, hosts, prompts, pointer).Run();
+  }
+  std::vector<int> ReportLines() const {
+    std::vector<int> out;
+    for (const auto& m : prompts.shown) {
+      if (m.title == "Application Error")
+        out.push_back(std::stoi(m.text.substr(m.text.rfind("at line ") + 8)));
+    }
+    return out;
+  }
+  bool Registered() const { return !fs::is_empty(root / "registry"); }
+
+  fs::path root;
+  filelist::FileList files;
+  testing::WindowChoices choices;
+  testing::ScriptedPrompts prompts;
+  testing::PointerLog pointer;
+  MarkingUser user;
+};
+
+TEST_F(FixtureRun, MissingFileAmongRealWorkbooksAndEveryOtherDateConverted) {
+  const std::string formats = Copy("regular/lo-formats.xlsx");
+  files.Append((root / "gone.xlsx").string());
+  const std::string sheets = Copy("regular/opx-sheets.xlsx");
+  const Listing before = Read(formats);
+  Run();
+
+  EXPECT_EQ(ReportLines(), (std::vector<int>{114, 118, 124, 142, 144}));
+  EXPECT_NE(prompts.shown[0].text.find("gone.xlsx"), std::string::npos);
+  EXPECT_EQ(prompts.shown.back().text, "Done.");
+  EXPECT_FALSE(Registered());  // every instance has ended
+
+  const Listing after = Read(formats);
+  ASSERT_EQ(after.size(), before.size());
+  const convert::DateTextReader dates(numfmt::Locale::EnglishUS());
+  for (const auto& [cell, text] : before) {
+    if (!dates.IsDate(text)) {
+      EXPECT_EQ(after.at(cell), text) << cell;
+    }
+  }
+  EXPECT_EQ(after.at("Dates!B2"), "15-03-2023");   // m/d/yyyy
+  EXPECT_EQ(after.at("Dates!B4"), "15-03-2023");   // mmmm d, yyyy
+  EXPECT_EQ(after.at("Dates!B6"), "15-03-2023");   // a date with a time
+  EXPECT_EQ(after.at("Dates!B13"), "16-03-2023");  // a formula's date
+  EXPECT_EQ(after.at("Dates!B10"), "3/15/2023");   // a text value keeps its text
+  EXPECT_EQ(Read(sheets).at("First!C2"), "01-01-2023");
+}
+
+TEST_F(FixtureRun, ProtectedSheetStopsItsWorkbookButTheEarlierSheetsAreSaved) {
+  const std::string path = Copy("regular/lo-protected.xlsx");
+  Run();
+  EXPECT_EQ(ReportLines(), std::vector<int>{124});
+  EXPECT_NE(prompts.shown[0].text.find("protected"), std::string::npos) << prompts.shown[0].text;
+  const Listing after = Read(path);
+  EXPECT_EQ(after.at("Before!B1"), "15-03-2023");
+  EXPECT_EQ(after.at("Locked!B1"), "3/15/2023");
+  EXPECT_EQ(after.at("Locked!B4"), "3/15/2023");  // unlocked, but after the stop
+  EXPECT_EQ(after.at("After!B1"), "3/15/2023");
+  EXPECT_EQ(prompts.shown.back().text, "Done.");
+}
+
+TEST_F(FixtureRun, ReadOnlyWorkbookReportsTheSaveAndTheHostStillQuits) {
+  const std::string path = Copy("regular/opx-base.xlsx");
+  Copy("regular/opx-formats.xlsx");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string original = Bytes(path);
+  Run();
+  EXPECT_EQ(ReportLines(), std::vector<int>{142});
+  EXPECT_EQ(Bytes(path), original);
+  EXPECT_FALSE(Registered());
+  EXPECT_EQ(prompts.shown.back().text, "Done.");
+}
+
+TEST_F(FixtureRun, TextModeWritesTheApostropheLedCode) {
+  const std::string path = Copy("regular/lo-formats.xlsx");
+  choices.mode = convert::OutputMode::Text;
+  Run();
+  EXPECT_TRUE(ReportLines().empty());
+  EXPECT_EQ(Read(path).at("Dates!B2"), "'15-03-2023");
+}
+
+TEST_F(FixtureRun, BlockOnAnotherSheetThanTheActiveOneAndAWholeColumnBlock) {
+  const std::string first = Copy("regular/opx-sheets.xlsx");  // the active tab is "Active"
+  choices.scope = convert::Scope::Block;
+  user.sheetName = "First";
+  user.row = 2, user.column = 3, user.rows = 2, user.columns = 1;  // C2:C3
+  Run();
+  EXPECT_TRUE(ReportLines().empty());
+  EXPECT_EQ(user.prompts, std::vector<std::string>{"Highlight a block of cells with mouse"});
+  EXPECT_EQ(user.shown, 1);
+  const Listing a = Read(first);
+  EXPECT_EQ(a.at("First!C2"), "01-01-2023");
+  EXPECT_EQ(a.at("First!C3"), "01-02-2023");
+  EXPECT_EQ(a.at("First!C4"), "3/1/2023");
+  EXPECT_EQ(a.at("Active!B1"), "March 15, 2023");
+
+  // Column B from row 1 to row 40,000 on a non-active sheet of its own.
+  files.Clear();
+  const std::string second = Copy("regular/lo-formats.xlsx");
+  user.sheetName = "Dates";
+  user.row = 1, user.column = 2, user.rows = 40000, user.columns = 1;
+  Run();
+  EXPECT_TRUE(ReportLines().empty());
+  const Listing b = Read(second);
+  EXPECT_EQ(b.at("Dates!B2"), "15-03-2023");
+  EXPECT_EQ(b.at("Dates!B14"), "31-12-2023");
+  EXPECT_EQ(b.at("Dates!A2"), "m/d/yyyy");
+}
+
+}  // namespace
+}  // namespace orv::batch
