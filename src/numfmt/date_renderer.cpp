@@ -74,6 +74,31 @@ class Sink {
   size_t n_ = 0;
 };
 
+// The Japanese eras since the first serial date, by their first day.
+struct Era {
+  int year, month, day;
+  const char* letter;
+  const char* first;  // the era name's first character
+  const char* name;
+};
+constexpr Era kEras[] = {
+    {2019, 5, 1, "R", "\u4ee4", "\u4ee4\u548c"},
+    {1989, 1, 8, "H", "\u5e73", "\u5e73\u6210"},
+    {1926, 12, 25, "S", "\u662d", "\u662d\u548c"},
+    {1912, 7, 30, "T", "\u5927", "\u5927\u6b63"},
+    {1868, 1, 1, "M", "\u660e", "\u660e\u6cbb"},
+};
+
+const Era& EraOf(const CivilDate& d) {
+  for (const Era& e : kEras) {
+    if (d.year > e.year ||
+        (d.year == e.year && (d.month > e.month || (d.month == e.month && d.day >= e.day)))) {
+      return e;
+    }
+  }
+  return kEras[std::size(kEras) - 1];
+}
+
 }  // namespace
 
 bool RenderDate(const Program& p, const Section& s, double v, const RenderContext& ctx,
@@ -98,6 +123,8 @@ bool RenderDate(const Program& p, const Section& s, double v, const RenderContex
   const bool pm = hour >= 12;
   const int shownHour = s.hasAmPm ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
   const Locale& loc = *ctx.locale;
+  const Locale& names = s.names != nullptr ? *s.names : loc;
+  const auto monthIndex = static_cast<size_t>(date.month - 1);
   const int64_t totalSeconds = perSecond == 1 ? ticks : ticks / perSecond;
   Sink sink(out);
 
@@ -112,15 +139,13 @@ bool RenderDate(const Program& p, const Section& s, double v, const RenderContex
       case Op::BuddhistYear4: sink.PutYear(date.year + 543); break;
       case Op::Month: sink.Put1(date.month); break;
       case Op::Month2: sink.Put2(date.month); break;
-      case Op::MonthAbbrev: sink.Put(loc.monthAbbrevs[static_cast<size_t>(date.month - 1)]); break;
-      case Op::MonthName: sink.Put(loc.monthNames[static_cast<size_t>(date.month - 1)]); break;
-      case Op::MonthLetter:
-        sink.PutFirstLetter(loc.monthNames[static_cast<size_t>(date.month - 1)]);
-        break;
+      case Op::MonthAbbrev: sink.Put(names.monthAbbrevs[monthIndex]); break;
+      case Op::MonthName: sink.Put(names.monthNames[monthIndex]); break;
+      case Op::MonthLetter: sink.PutFirstLetter(names.monthNames[monthIndex]); break;
       case Op::Day: sink.Put1(date.day); break;
       case Op::Day2: sink.Put2(date.day); break;
-      case Op::DayAbbrev: sink.Put(loc.dayAbbrevs[static_cast<size_t>(date.weekday)]); break;
-      case Op::DayName: sink.Put(loc.dayNames[static_cast<size_t>(date.weekday)]); break;
+      case Op::DayAbbrev: sink.Put(names.dayAbbrevs[static_cast<size_t>(date.weekday)]); break;
+      case Op::DayName: sink.Put(names.dayNames[static_cast<size_t>(date.weekday)]); break;
       case Op::Hour: sink.Put1(shownHour); break;
       case Op::Hour2: sink.Put2(shownHour); break;
       case Op::Minute: sink.Put1(minute); break;
@@ -138,11 +163,23 @@ bool RenderDate(const Program& p, const Section& s, double v, const RenderContex
         }
         break;
       }
-      case Op::AmPm: sink.Put(pm ? loc.pm : loc.am); break;
+      case Op::AmPm: sink.Put(pm ? names.pm : names.am); break;
       case Op::AmPmCustom:
         if (pm) sink.Put(p.pool.data() + t.offset + t.len, t.arg);
         else sink.Put(p.pool.data() + t.offset, t.len);
         break;
+      case Op::EraName: {
+        const Era& era = EraOf(date);
+        const char* text = t.arg == 1 ? era.letter : t.arg == 2 ? era.first : era.name;
+        sink.Put(text, std::strlen(text));
+        break;
+      }
+      case Op::EraYear: {
+        const int year = date.year - EraOf(date).year + 1;
+        if (year == 1 && s.gannen) sink.Put("\u5143", std::strlen("\u5143"));
+        else sink.PutUnsigned(static_cast<uint64_t>(year), t.arg);
+        break;
+      }
       case Op::ElapsedHours: sink.PutUnsigned(static_cast<uint64_t>(totalSeconds / 3600), t.arg); break;
       case Op::ElapsedMinutes: sink.PutUnsigned(static_cast<uint64_t>(totalSeconds / 60), t.arg); break;
       case Op::ElapsedSeconds: sink.PutUnsigned(static_cast<uint64_t>(totalSeconds), t.arg); break;

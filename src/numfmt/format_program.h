@@ -33,6 +33,8 @@ enum class Op : uint8_t {
   AmPmCustom,    // am text at offset (len bytes), pm text right after it (arg bytes)
   ElapsedHours, ElapsedMinutes, ElapsedSeconds,  // arg = minimum digits
   DateSeparator, // unescaped "/" in a date: the locale's date separator
+  EraName,       // Japanese era: arg 1 "R", 2 "令", 3 "令和"
+  EraYear,       // year of the Japanese era; arg = minimum digits
 };
 
 struct Token {
@@ -74,6 +76,13 @@ struct Section {
   bool hijri = false;
   // "[$-F800]" and "[$-F400]": the section stands for the locale's long date or long time.
   enum class System : uint8_t { None, LongDate, LongTime } system = System::None;
+  // The locale a "[$-409]" tag names: month and day names and AM/PM come from it, not the
+  // user's locale. Null when the code has no tag or one for a locale we do not hold.
+  const Locale* names = nullptr;
+  // A Japanese tag ("[$-411]", "[$-ja-JP-x-gannen]"): "g" and "e" show the emperor's era and its
+  // year; "gannen" writes the era's first year as "元".
+  bool japaneseEra = false;
+  bool gannen = false;
 };
 
 struct Program {

@@ -92,9 +92,14 @@ void SectionParser::BuildDate() {
         const int n = it.count;
         switch (it.ch) {
           case 'y': Emit(n <= 2 ? Op::Year2 : Op::Year4); break;
-          case 'e': Emit(Op::Year4); break;
+          case 'e':
+            if (section_.japaneseEra) Emit(Op::EraYear, static_cast<uint8_t>(std::min(n, 2)));
+            else Emit(Op::Year4);
+            break;
           case 'b': Emit(n <= 2 ? Op::BuddhistYear2 : Op::BuddhistYear4); break;
-          case 'g': break;  // era names exist only in East Asian calendars
+          case 'g':  // era names exist only in the Japanese calendar here
+            if (section_.japaneseEra) Emit(Op::EraName, static_cast<uint8_t>(std::min(n, 3)));
+            break;
           case 'd': Emit(n == 1 ? Op::Day : n == 2 ? Op::Day2 : n == 3 ? Op::DayAbbrev : Op::DayName); break;
           case 'h': Emit(n == 1 ? Op::Hour : Op::Hour2); break;
           case 's': Emit(n == 1 ? Op::Second : Op::Second2); break;

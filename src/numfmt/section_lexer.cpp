@@ -30,6 +30,14 @@ bool IsDigitSuffixed(std::string_view s, std::string_view word) {
   return std::all_of(s.begin() + word.size(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// "411" (any calendar bits above the language id) or a "ja" language tag.
+bool IsJapanese(std::string_view id) {
+  if (StartsWithNoCase(id, 0, "ja")) return true;
+  unsigned lcid = 0;
+  auto r = std::from_chars(id.data(), id.data() + id.size(), lcid, 16);
+  return r.ec == std::errc() && r.ptr == id.data() + id.size() && (lcid & 0xFFFFu) == 0x411;
+}
+
 }  // namespace
 
 [[noreturn]] void Refuse(std::string_view code, std::string_view why) {
@@ -203,10 +211,16 @@ void SectionParser::Bracket(std::string_view inner) {
     const std::string_view currency = inner.substr(1, dash - 1);
     if (!currency.empty()) items_.push_back(LiteralItem(currency));
     const std::string_view id = dash == std::string_view::npos ? "" : inner.substr(dash + 1);
+    if (IsJapanese(id)) {
+      section_.japaneseEra = true;
+      section_.gannen = id.find("gannen") != std::string_view::npos;
+    }
     if (EqualsNoCase(id, "F800") || EqualsNoCase(id, "x-sysdate")) {
       section_.system = Section::System::LongDate;
     } else if (EqualsNoCase(id, "F400") || EqualsNoCase(id, "x-systime")) {
       section_.system = Section::System::LongTime;
+    } else if (const Locale* tagged = Locale::FromFormatTag(id)) {
+      section_.names = tagged;
     }
     return;
   }
