@@ -1,0 +1,85 @@
+// The whole job on one workbook through the built-in host: open, read every cell's text, give
+// the date cells a new format, save, quit. Works on a copy; prints one machine-readable line:
+//   orvandel seconds=... peak_kib=... cells=... date_cells=...
+//
+// Usage: host_bench WORKBOOK [--format CODE]
+// A large input: python3 bench/generate_workbook.py big.xlsx --rows 100000
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "convert/is_date_text.h"
+#include "host/object_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+long PeakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // kibibytes on Linux
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s WORKBOOK [--format CODE]\n", argv[0]);
+    return 2;
+  }
+  const fs::path source = argv[1];
+  std::string code = "dd-mm-yyyy";
+  for (int i = 2; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--format") == 0) code = argv[++i];
+  }
+  const fs::path copy = fs::temp_directory_path() /
+                        ("host_bench_" + std::to_string(getpid()) + source.extension().string());
+  std::error_code ec;
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot copy %s: %s\n", source.c_str(), ec.message().c_str());
+    return 1;
+  }
+
+  long long cells = 0;
+  long long dateCells = 0;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    orv::host::HostOptions options;
+    auto app = orv::host::CreateBuiltinApplication(options);
+    orv::host::Workbook& book = app->Workbooks().Open(copy.string());
+    for (orv::host::Worksheet* sheet : book.Worksheets()) {
+      const orv::host::Range used = sheet->UsedRange();
+      const int lastRow = used.Row() + used.RowCount() - 1;
+      const int lastColumn = used.Column() + used.ColumnCount() - 1;
+      sheet->ForEachValueCell(used.Row(), used.Column(), lastRow, lastColumn,
+                              [&](int row, int column) {
+                                ++cells;
+                                const std::string text = sheet->CellText(row, column);
+                                if (orv::convert::IsDateText(text, options.locale)) {
+                                  ++dateCells;
+                                  sheet->SetCellNumberFormat(row, column, code);
+                                }
+                              });
+    }
+    book.Save();
+    app->Quit();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "failed: %s\n", e.what());
+    fs::remove(copy, ec);
+    return 1;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  fs::remove(copy, ec);
+  std::printf("orvandel seconds=%.3f peak_kib=%ld cells=%lld date_cells=%lld\n", seconds,
+              PeakKib(), cells, dateCells);
+  return 0;
+}
