@@ -18,6 +18,7 @@
 #include "batch/step_runner.h"
 #include "batch_fakes.h"
 #include "convert/is_date_text.h"
+#include "host/libreoffice.h"
 
 namespace orv::batch {
 namespace {
@@ -202,6 +203,48 @@ TEST_F(FixtureRun, BlockOnAnotherSheetThanTheActiveOneAndAWholeColumnBlock) {
   EXPECT_EQ(b.at("Dates!B2"), "15-03-2023");
   EXPECT_EQ(b.at("Dates!B14"), "31-12-2023");
   EXPECT_EQ(b.at("Dates!A2"), "m/d/yyyy");
+}
+
+// LibreOffice, an independent reader, shows the new dates of a converted workbook, and every
+// other cell as it showed it before.
+TEST_F(FixtureRun, LibreOfficeShowsTheConvertedDates) {
+  using host::testing::LibreOffice;
+  if (!LibreOffice::Available())
+    GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed";
+  const std::string converted = Copy("regular/opx-formats.xlsx");
+  fs::create_directories(root / "original");
+  const std::string original = (root / "original" / "opx-formats-original.xlsx").string();
+  fs::copy_file(converted, original);
+  Run();
+  ASSERT_TRUE(ReportLines().empty());
+
+  LibreOffice office;
+  auto shown = office.ShowAll({original, converted});
+  const auto& before = shown.at("opx-formats-original");
+  const auto& after = shown.at("opx-formats");
+  const Listing ours = Read(converted);
+  int newDates = 0;
+  for (const auto& [sheet, rows] : before) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+      for (size_t c = 0; c < rows[r].size(); ++c) {
+        const int row = static_cast<int>(r) + 1, column = static_cast<int>(c) + 1;
+        const std::string place =
+            sheet + "!" + std::string(1, static_cast<char>('A' + c)) + std::to_string(row);
+        const std::string theirs = LibreOffice::Cell(after.at(sheet), row, column);
+        const auto our = ours.find(place);
+        // A converted date of this century: both readers agree on its new text. (Before
+        // 1 March 1900 LibreOffice counts days differently, so those are left out.)
+        if (our != ours.end() && our->second.size() == 10 && our->second[2] == '-' &&
+            our->second.substr(6, 2) == "20") {
+          EXPECT_EQ(theirs, our->second) << place;
+          ++newDates;
+        } else if (our == ours.end() || our->second == rows[r][c]) {
+          EXPECT_EQ(theirs, rows[r][c]) << place;
+        }
+      }
+    }
+  }
+  EXPECT_GE(newDates, 5);
 }
 
 }  // namespace
