@@ -1,12 +1,18 @@
 #include "app/main_window.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+
+#include "batch/batch_run.h"
+#include "numfmt/locale.h"
 
 namespace orv::app {
 namespace {
@@ -23,7 +29,9 @@ QString Q(std::string_view s) {
 }  // namespace
 
 MainWindow::MainWindow(settings::SettingsStore& store, QWidget* parent)
-    : QMainWindow(parent), store_(store) {
+    : QMainWindow(parent),
+      store_(store),
+      hosts_(host::HostOptions{numfmt::Locale::FromSystem(), &blockPrompt_}) {
   BuildControls();
   setWindowTitle(QStringLiteral("Orvandel"));
   // Steps 8 to 11 of the start-up: the handlers are connected first, so that a restored
@@ -121,6 +129,12 @@ void MainWindow::BuildControls() {
 
   pushButton2_ = button("PushButton2", "Start Changing", Twips(120, 5415, 7800, 405));
 
+  connect(pushButton1_, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
+  connect(pushButton2_, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
+  connect(pushButton7_, &QPushButton::clicked, this, &MainWindow::PushButton7_Click);
+  connect(listView1_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::RemoveSelected);
+  listView1_->installEventFilter(this);
+
   // Keyboard order as designed.
   const QList<QWidget*> tabOrder = {listView1_, pushButton2_, pushButton7_, pushButton5_,
                                     pushButton1_, options_[4], options_[3], options_[2],
@@ -176,6 +190,59 @@ convert::PickerValues MainWindow::PickerValues() const {
   convert::PickerValues v;
   for (size_t i = 0; i < combos_.size(); ++i) v[i] = combos_[i]->currentText().toStdString();
   return v;
+}
+
+convert::OutputMode MainWindow::Output() const {
+  if (options_[0]->isChecked()) return convert::OutputMode::Formatted;
+  if (options_[1]->isChecked()) return convert::OutputMode::Text;
+  return convert::OutputMode::None;
+}
+
+convert::Scope MainWindow::ApplyTo() const {
+  if (options_[2]->isChecked()) return convert::Scope::Workbook;
+  if (options_[3]->isChecked()) return convert::Scope::ActiveSheet;
+  if (options_[4]->isChecked()) return convert::Scope::Block;
+  return convert::Scope::None;
+}
+
+void MainWindow::AppendFile(const std::string& path) {
+  files_.Append(path);
+  auto* row = new QTreeWidgetItem(listView1_);
+  row->setText(0, QString::fromStdString(path));
+}
+
+void MainWindow::PushButton1_Click() {
+  const QStringList chosen = QFileDialog::getOpenFileNames(
+      this, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), QString(),
+      QStringLiteral("Excel Files (*.xl*)"));
+  for (const QString& path : chosen) AppendFile(QDir::toNativeSeparators(path).toStdString());
+}
+
+void MainWindow::PushButton2_Click() {
+  batch::BatchRun(files_, *this, hosts_, prompts_, pointer_).Run();
+}
+
+void MainWindow::PushButton7_Click() {
+  files_.Clear();
+  listView1_->clear();
+}
+
+void MainWindow::RemoveSelected() {
+  QTreeWidgetItem* selected = listView1_->currentItem();
+  if (selected == nullptr || !selected->isSelected()) return;
+  const int position = listView1_->indexOfTopLevelItem(selected) + 1;
+  files_.RemoveAt(position);
+  delete selected;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Only the key code counts: Delete removes the selected entry with Shift or Ctrl held too.
+  if (watched == listView1_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    RemoveSelected();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 QRadioButton* MainWindow::Option(int number) const {

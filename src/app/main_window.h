@@ -4,7 +4,12 @@
 
 #include <array>
 
+#include "app/block_prompt.h"
+#include "app/qt_prompts.h"
+#include "batch/builtin_host.h"
+#include "convert/conversion_options.h"
 #include "convert/date_format.h"
+#include "filelist/file_list.h"
 #include "settings/settings_store.h"
 
 class QCheckBox;
@@ -19,7 +24,7 @@ namespace orv::app {
 // The program's one working window, `Form1`: the file list, the five date-format pickers, the
 // output mode, the scope and the command buttons. Every choice is written to the settings
 // store the moment it changes and restored at start-up.
-class MainWindow final : public QMainWindow {
+class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   Q_OBJECT
 
  public:
@@ -27,6 +32,25 @@ class MainWindow final : public QMainWindow {
 
   // The five pickers' current values, left to right.
   convert::PickerValues PickerValues() const;
+
+  // The choices as they stand on the window, read by the batch run while it works.
+  convert::OutputMode Output() const override;
+  convert::PickerValues Pickers() const override { return PickerValues(); }
+  convert::Scope ApplyTo() const override;
+
+  // The workbook paths of the list.
+  const filelist::FileList& Files() const { return files_; }
+  // Adds `path` as the last entry of the list and its row.
+  void AppendFile(const std::string& path);
+  // The host the batch run creates its instances through.
+  batch::HostProvider& Hosts() { return hosts_; }
+  batch::Prompts& Prompts() { return prompts_; }
+
+  // The command buttons and the list's own commands.
+  void PushButton1_Click();
+  void PushButton2_Click();
+  void PushButton7_Click();
+  void RemoveSelected();
 
   // Controls by their names, for the handlers that read them while they work.
   QTreeWidget* ListView1() const { return listView1_; }
@@ -40,8 +64,14 @@ class MainWindow final : public QMainWindow {
   void ConnectSettingsHandlers();
   void RestoreChoices();
   void FillFormatPickers();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   settings::SettingsStore& store_;
+  filelist::FileList files_;
+  QtPrompts prompts_{this};
+  WindowPointer pointer_;
+  BlockPrompt blockPrompt_{this};
+  batch::BuiltinHostProvider hosts_;
   QTreeWidget* listView1_ = nullptr;
   std::array<QComboBox*, 5> combos_{};
   std::array<QRadioButton*, 5> options_{};

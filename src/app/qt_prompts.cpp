@@ -1,0 +1,42 @@
+#include "app/qt_prompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+namespace orv::app {
+namespace {
+
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+batch::Answer QtPrompts::Message(std::string_view text, batch::Buttons buttons, batch::Icon icon,
+                                 std::string_view title) {
+  QMessageBox box(icon == batch::Icon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                  Q(title), Q(text),
+                  buttons == batch::Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
+                                                   : QMessageBox::Ok,
+                  owner_);
+  // A busy pointer must not hide that the program waits for an answer.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int pressed = box.exec();
+  if (busy) QApplication::restoreOverrideCursor();
+  if (buttons == batch::Buttons::Ok) return batch::Answer::Ok;
+  return pressed == QMessageBox::Yes ? batch::Answer::Yes : batch::Answer::No;
+}
+
+WindowPointer::~WindowPointer() { Set(batch::kDefaultPointer); }
+
+void WindowPointer::Set(int value) {
+  const bool wasBusy = value_ == batch::kHourglassPointer;
+  const bool busy = value == batch::kHourglassPointer;
+  value_ = value;
+  if (busy && !wasBusy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!busy && wasBusy) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace orv::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "batch/prompts.h"
+
+class QWidget;
+
+namespace orv::app {
+
+// The system's message box, as a Qt message box owned by the main window.
+class QtPrompts final : public batch::Prompts {
+ public:
+  explicit QtPrompts(QWidget* owner) : owner_(owner) {}
+  batch::Answer Message(std::string_view text, batch::Buttons buttons, batch::Icon icon,
+                        std::string_view title) override;
+
+ private:
+  QWidget* owner_;
+};
+
+// The main window's mouse pointer: 11 shows the busy cursor over the whole application until
+// 0 brings the ordinary one back.
+class WindowPointer final : public batch::MousePointer {
+ public:
+  ~WindowPointer() override;
+  void Set(int value) override;
+  int Value() const { return value_; }
+
+ private:
+  int value_ = batch::kDefaultPointer;
+};
+
+}  // namespace orv::app

@@ -1,0 +1,76 @@
+// "Start Changing" from the window, through the Qt message boxes, on a real workbook.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "app/main_window.h"
+#include "host/object_model.h"
+
+namespace orv::app {
+namespace {
+
+class StartChangingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "start_changing_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+  }
+
+  // Answers every message box the window shows with its default button, keeping the texts.
+  void AnswerBoxes() {
+    auto* timer = new QTimer(&window_);
+    QObject::connect(timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown_.push_back(box->text().toStdString());
+        box->accept();
+      }
+    });
+    timer->start(10);
+  }
+
+  std::string Copy(const char* fixture) {
+    const auto to = std::filesystem::path(dir_.path().toStdString()) / "book.xlsx";
+    std::filesystem::copy_file(std::filesystem::path(ORV_FIXTURES_DIR) / fixture, to);
+    return to.string();
+  }
+
+  QTemporaryDir dir_;
+  QTemporaryDir config_;
+  settings::SettingsStore store_{std::filesystem::path(config_.path().toStdString())};
+  MainWindow window_{store_};
+  std::vector<std::string> shown_;
+};
+
+TEST_F(StartChangingTest, EmptyListSaysSo) {
+  AnswerBoxes();
+  window_.PushButton2_Click();
+  EXPECT_EQ(shown_, std::vector<std::string>{"No files added."});
+}
+
+TEST_F(StartChangingTest, ConvertsTheListedWorkbookWithTheWindowsChoices) {
+  const std::string path = Copy("regular/opx-formats.xlsx");
+  window_.AppendFile(path);
+  window_.Option(2)->click();  // text dates
+  AnswerBoxes();
+  window_.PushButton2_Click();
+  EXPECT_EQ(shown_, std::vector<std::string>{"Done."});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back to default";
+
+  auto app = host::CreateBuiltinApplication();
+  host::Workbook& book = app->Workbooks().Open(path);
+  EXPECT_EQ(book.Worksheets().front()->CellText(2, 2), "'15-03-2023");
+  EXPECT_EQ(book.Worksheets().front()->CellText(2, 1), "id 14") << "words stay as they were";
+  app->Quit();
+}
+
+}  // namespace
+}  // namespace orv::app
