@@ -118,8 +118,12 @@ host::Range BlockPrompt::PromptForRange(host::Application& app, std::string_view
   SheetModel model;
   grid->setModel(&model);
   grid->horizontalHeader()->setDefaultSectionSize(80);
+  grid->verticalHeader()->setDefaultSectionSize(22);
+  grid->setWordWrap(false);
   layout->addWidget(grid, 1);
   auto* tabs = new QTabBar(&dialog);
+  tabs->setExpanding(false);
+  tabs->setShape(QTabBar::RoundedSouth);
   for (host::Worksheet* s : sheets) tabs->addTab(Q(s->Name()));
   layout->addWidget(tabs);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
