@@ -58,9 +58,7 @@ void BuiltinWorksheet::SetCellNumberFormat(int row, int column, std::string_view
   const std::uint32_t xf = styles.XfWithFormat(current, code);
   if (existing != nullptr && xf == existing->style) return;
   if (existing == nullptr && xf == current) return;
-  CellStore::Cell& cell = cells.FindOrAdd(r, c);
-  cell.style = xf;
-  cells.MarkChanged(r, cell);
+  cells.Restyle(r, existing != nullptr ? *existing : cells.FindOrAdd(r, c), xf);
 }
 
 void BuiltinWorksheet::ForEachValueCell(int firstRow, int firstColumn, int lastRow, int lastColumn,

@@ -91,9 +91,24 @@ CellStore::Cell& CellStore::FindOrAdd(std::uint32_t row, std::uint32_t column) {
   return cell;
 }
 
-void CellStore::MarkChanged(std::uint32_t row, Cell& cell) {
+void CellStore::Restyle(std::uint32_t row, const Cell& found, std::uint32_t style) {
+  Cell& cell = const_cast<Cell&>(found);
+  cell.style = style;
   cell.flags |= kStyleChanged;
-  if (FindInFile(row, cell.column) == &cell) dirtyRows_.insert(row);
+  const bool inFile = &cell >= cells_.data() && &cell < cells_.data() + cells_.size();
+  if (!inFile) return;
+  if (row >= dirtyRows_.size()) dirtyRows_.resize(std::max<std::size_t>(row + 1, dirtyRows_.size() * 2));
+  if (!dirtyRows_[row]) {
+    dirtyRows_[row] = true;
+    ++changedRows_;
+  }
+}
+
+bool CellStore::AnyRowChanged(std::uint32_t first, std::uint32_t last) const {
+  for (std::uint32_t row = first; row <= last && row < dirtyRows_.size(); ++row) {
+    if (dirtyRows_[row]) return true;
+  }
+  return false;
 }
 
 std::string_view CellStore::TextOf(const Cell& cell) const {

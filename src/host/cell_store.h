@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +41,13 @@ class CellStore {
   const Cell* Find(std::uint32_t row, std::uint32_t column) const;
   // The cell at row and column, created (without a value) when there is none.
   Cell& FindOrAdd(std::uint32_t row, std::uint32_t column);
-  // Marks the cell at row and column as restyled.
-  void MarkChanged(std::uint32_t row, Cell& cell);
+  // Gives the cell at `row` (found by Find or FindOrAdd) the format `style`.
+  void Restyle(std::uint32_t row, const Cell& cell, std::uint32_t style);
+  // Whether row `row` holds restyled cells of the file; whether any row in [first, last] does.
+  bool RowChanged(std::uint32_t row) const {
+    return row < dirtyRows_.size() && dirtyRows_[row];
+  }
+  bool AnyRowChanged(std::uint32_t first, std::uint32_t last) const;
 
   std::string_view TextOf(const Cell& cell) const;
   double NumberOf(const Cell& cell) const;
@@ -53,10 +57,9 @@ class CellStore {
   void ForEachValueCell(int firstRow, int firstColumn, int lastRow, int lastColumn,
                         const std::function<void(int row, int column)>& visit) const;
 
-  // Rows holding restyled cells of the file; cells added, by (row << 16 | column).
-  const std::set<std::uint32_t>& dirtyRows() const { return dirtyRows_; }
+  // Cells added, by (row << 16 | column).
   const std::map<std::uint64_t, Cell>& added() const { return added_; }
-  bool changed() const { return !dirtyRows_.empty() || !added_.empty(); }
+  bool changed() const { return changedRows_ != 0 || !added_.empty(); }
   std::size_t cellCount() const { return cells_.size(); }
 
   static std::uint64_t KeyOf(std::uint32_t row, std::uint32_t column) {
@@ -76,7 +79,8 @@ class CellStore {
   std::string texts_;
   std::vector<std::uint32_t> textEnds_;
   std::map<std::uint64_t, Cell> added_;
-  std::set<std::uint32_t> dirtyRows_;
+  std::vector<bool> dirtyRows_;  // by row number
+  std::size_t changedRows_ = 0;
   bool unordered_ = false;
 };
 

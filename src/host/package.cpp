@@ -89,7 +89,7 @@ const Package::Entry* Package::Find(std::string_view partName) const {
   return it == byKey_.end() ? nullptr : &entries_[it->second];
 }
 
-std::string Package::Read(std::string_view partName) {
+zip_file_t* Package::OpenChecked(std::string_view partName, std::uint64_t& size) {
   const Entry* entry = Find(partName);
   if (entry == nullptr) throw ReadError(path_, partName, "the part is missing from the package");
   zip_stat_t st;
@@ -97,9 +97,10 @@ std::string Package::Read(std::string_view partName) {
   if (zip_stat_index(zip_, entry->index, 0, &st) != 0) {
     throw ReadError(path_, partName, zip_strerror(zip_));
   }
-  const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+  size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
   const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-  const bool counted = counted_[entry - entries_.data()];
+  const std::size_t index = static_cast<std::size_t>(entry - entries_.data());
+  const bool counted = counted_[index];
   if (size > kMaxInflated || (!counted && inflatedTotal_ + size > kMaxInflated) ||
       (size > kRatioFloor && size / (packed + 1) > kMaxRatio)) {
     throw ReadError(path_, partName,
@@ -116,26 +117,59 @@ std::string Package::Read(std::string_view partName) {
     }
     throw ReadError(path_, partName, std::string("cannot be read: ") + zip_strerror(zip_));
   }
-  std::string bytes(size, '\0');
+  if (!counted) inflatedTotal_ += size;
+  counted_[index] = true;
+  return in;
+}
+
+std::string Package::Read(std::string_view partName) {
+  Reader reader(*this, std::string(partName), nullptr, 0);
+  reader.file_ = OpenChecked(partName, reader.size_);
+  reader.Take(std::string_view::npos);
+  return std::move(reader.buffer_);
+}
+
+std::unique_ptr<Package::Reader> Package::OpenReader(std::string_view partName) {
+  std::uint64_t size = 0;
+  zip_file_t* file = OpenChecked(partName, size);
+  return std::unique_ptr<Reader>(new Reader(*this, std::string(partName), file, size));
+}
+
+Package::Reader::Reader(const Package& package, std::string partName, zip_file_t* file,
+                        std::uint64_t size)
+    : package_(package), partName_(std::move(partName)), file_(file), size_(size) {}
+
+Package::Reader::~Reader() {
+  if (file_ != nullptr) zip_fclose(file_);
+}
+
+std::string_view Package::Reader::Take(std::size_t end) {
+  const std::uint64_t target = std::min<std::uint64_t>(end, size_);
+  const std::uint64_t want = target > position_ ? target - position_ : 0;
+  buffer_.resize(want);
   std::uint64_t done = 0;
-  while (done < size) {
-    const zip_int64_t n = zip_fread(in, bytes.data() + done, size - done);
+  while (done < want) {
+    const zip_int64_t n = zip_fread(file_, buffer_.data() + done, want - done);
     if (n <= 0) break;
     done += static_cast<std::uint64_t>(n);
   }
-  char extra = 0;
-  const zip_int64_t more = done == size ? zip_fread(in, &extra, 1) : -1;
   std::string reason;
-  if (done != size || more != 0) {
-    reason = more > 0 ? "the part inflates beyond its recorded size"
-                      : std::string("the compressed data is damaged (") +
-                            zip_error_strerror(zip_file_get_error(in)) + ")";
+  if (done != want) {
+    reason = std::string("the compressed data is damaged (") +
+             zip_error_strerror(zip_file_get_error(file_)) + ")";
+  } else if (target == size_) {
+    // At the end the zip checks the CRC; more data than recorded is a lie about the size.
+    char extra = 0;
+    const zip_int64_t more = zip_fread(file_, &extra, 1);
+    if (more != 0) {
+      reason = more > 0 ? "the part inflates beyond its recorded size"
+                        : std::string("the compressed data is damaged (") +
+                              zip_error_strerror(zip_file_get_error(file_)) + ")";
+    }
   }
-  zip_fclose(in);
-  if (!reason.empty()) throw ReadError(path_, partName, reason);
-  if (!counted) inflatedTotal_ += size;
-  counted_[entry - entries_.data()] = true;
-  return bytes;
+  if (!reason.empty()) throw ReadError(package_.path(), partName_, reason);
+  position_ = target;
+  return buffer_;
 }
 
 }  // namespace orv::host

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct zip;
+struct zip_file;
 
 namespace orv::host {
 
@@ -41,6 +42,29 @@ class Package {
   const Entry* Find(std::string_view partName) const;
   // The part's bytes; throws HostError when it is missing, too large or damaged.
   std::string Read(std::string_view partName);
+  // Reads a part in order, a stretch at a time, within the same limits as Read.
+  class Reader {
+   public:
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // The bytes from where the last call ended up to offset `end` (npos: to the end); valid
+    // until the next call. Throws HostError when the data is damaged.
+    std::string_view Take(std::size_t end);
+
+   private:
+    friend class Package;
+    Reader(const Package& package, std::string partName, struct zip_file* file, std::uint64_t size);
+    const Package& package_;
+    std::string partName_;
+    struct zip_file* file_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    std::string buffer_;
+  };
+  // A reader of part `partName`; throws HostError as Read does.
+  std::unique_ptr<Reader> OpenReader(std::string_view partName);
+
   // The zip, for copying entries raw when saving.
   struct zip* archive() const { return zip_; }
 
@@ -51,6 +75,8 @@ class Package {
 
  private:
   Package(std::string path, struct zip* archive);
+  // Opens entry `partName` after checking its sizes; `size` is set to its inflated size.
+  struct zip_file* OpenChecked(std::string_view partName, std::uint64_t& size);
 
   std::string path_;
   struct zip* zip_ = nullptr;

@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <cstring>
+#include <ctime>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -19,6 +22,93 @@
 namespace orv::host {
 
 namespace {
+
+// Deflate level of rewritten parts: worksheet XML compresses nearly as well at a low level,
+// several times faster.
+constexpr zip_uint32_t kLevel = 1;
+
+// A rewritten worksheet produced while libzip compresses it: the old part is read and the new
+// one written a piece at a time, so that neither is ever whole in memory.
+class SheetStream {
+ public:
+  SheetStream(Package& package, const WorksheetPart& part) : package_(package), part_(part) {}
+
+  // The callback of a libzip source function.
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<SheetStream*>(state);
+    try {
+      return self->Handle(data, length, command);
+    } catch (...) {
+      // No exception crosses libzip; Finish rethrows it.
+      self->failure_ = std::current_exception();
+      zip_error_set(&self->error_, ZIP_ER_INTERNAL, 0);
+      return -1;
+    }
+  }
+
+  const std::exception_ptr& failure() const { return failure_; }
+
+ private:
+  zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        reader_ = package_.OpenReader(part_.partName());
+        rewriter_ = std::make_unique<WorksheetRewriter>(part_);
+        pending_.clear();
+        offset_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        auto* out = static_cast<char*>(data);
+        zip_uint64_t done = 0;
+        while (done < length) {
+          if (offset_ == pending_.size()) {
+            pending_.clear();
+            offset_ = 0;
+            const auto source = [this](std::size_t end) { return reader_->Take(end); };
+            if (!rewriter_->Next(pending_, source)) break;
+            continue;
+          }
+          const std::size_t n = std::min<std::size_t>(length - done, pending_.size() - offset_);
+          std::memcpy(out + done, pending_.data() + offset_, n);
+          offset_ += n;
+          done += n;
+        }
+        return static_cast<zip_int64_t>(done);
+      }
+      case ZIP_SOURCE_CLOSE:
+        reader_.reset();
+        rewriter_.reset();
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  Package& package_;
+  const WorksheetPart& part_;
+  std::unique_ptr<Package::Reader> reader_;
+  std::unique_ptr<WorksheetRewriter> rewriter_;
+  std::string pending_;
+  std::size_t offset_ = 0;
+  zip_error_t error_{};
+  std::exception_ptr failure_;
+};
 
 // The new package, built in memory by libzip.
 class ZipBuilder {
@@ -52,7 +142,20 @@ class ZipBuilder {
       zip_source_free(src);
       Fail(name);
     }
-    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kLevel);
+  }
+
+  // Adds an entry whose bytes `stream` produces while the package is written.
+  void AddStream(const std::string& name, SheetStream& stream) {
+    zip_source_t* src = zip_source_function(zip_, &SheetStream::Callback, &stream);
+    if (src == nullptr) Fail(name);
+    const zip_int64_t index = zip_file_add(zip_, name.c_str(), src, 0);
+    if (index < 0) {
+      zip_source_free(src);
+      Fail(name);
+    }
+    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kLevel);
+    streams_.push_back(&stream);
   }
 
   // Adds entry `index` of `from` with its compressed bytes as they are.
@@ -76,6 +179,9 @@ class ZipBuilder {
   // The finished package's bytes.
   std::string Finish() {
     if (zip_close(zip_) != 0) {
+      for (SheetStream* stream : streams_) {
+        if (stream->failure()) std::rethrow_exception(stream->failure());
+      }
       const std::string reason = zip_strerror(zip_);
       throw SaveError(path_, "The new package cannot be written (" + reason + ").");
     }
@@ -103,6 +209,7 @@ class ZipBuilder {
   std::string path_;
   zip_source_t* buffer_ = nullptr;
   zip_t* zip_ = nullptr;
+  std::vector<SheetStream*> streams_;
 };
 
 // A part name for a new part in `folder` ("/xl/") not yet in the package: stem.xml, stem1.xml...
@@ -122,12 +229,19 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
                         const std::string& workbookPart, bool strict) {
   const std::string& path = package_.path();
   std::map<std::string, std::string> replaced;  // by part key
+  std::map<std::string, std::unique_ptr<SheetStream>> streamed;  // by part key
   std::vector<std::pair<std::string, std::string>> added;
   try {
     for (WorksheetPart* sheet : sheets) {
       if (!sheet->cells().changed()) continue;
-      const std::string xml = XmlPart::ToUtf8(package_.Read(sheet->partName()), path, sheet->partName());
-      replaced[Package::KeyOf(sheet->partName())] = WorksheetRewriter::Rewrite(*sheet, xml);
+      const std::string key = Package::KeyOf(sheet->partName());
+      if (sheet->storedAsUtf8()) {
+        streamed[key] = std::make_unique<SheetStream>(package_, *sheet);
+      } else {
+        const std::string xml =
+            XmlPart::ToUtf8(package_.Read(sheet->partName()), path, sheet->partName());
+        replaced[key] = WorksheetRewriter::Rewrite(*sheet, xml);
+      }
     }
   } catch (const HostError& e) {
     throw SaveError(path, std::string("Reading it again failed: ") + e.what());
@@ -149,13 +263,16 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
     }
   }
   // Like the application's Save of a workbook without changes, nothing is written.
-  if (replaced.empty() && added.empty()) return;
+  if (replaced.empty() && streamed.empty() && added.empty()) return;
 
   ZipBuilder builder(path);
   for (const Package::Entry& entry : package_.entries()) {
     if (entry.shadowed) continue;  // a repeated name: the entry read is the one kept
-    const auto it = replaced.find(Package::KeyOf(entry.partName));
-    if (it != replaced.end()) {
+    const std::string key = Package::KeyOf(entry.partName);
+    const auto it = replaced.find(key);
+    if (const auto stream = streamed.find(key); stream != streamed.end()) {
+      builder.AddStream(entry.name, *stream->second);
+    } else if (it != replaced.end()) {
       builder.AddBytes(entry.name, it->second);
     } else {
       builder.CopyRaw(package_.archive(), entry.index, entry.name);
@@ -166,7 +283,14 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
       builder.AddBytes(name, bytes);
     }
   }
-  const std::string bytes = builder.Finish();
+  std::string bytes;
+  try {
+    bytes = builder.Finish();
+  } catch (const HostError& e) {
+    // A worksheet read again while it was written.
+    if (std::string_view(e.what()).rfind("Cannot save", 0) == 0) throw;
+    throw SaveError(path, std::string("Reading it again failed: ") + e.what());
+  }
   AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes);
 }
 

@@ -164,6 +164,18 @@ pugi::xml_node Styles::EnsureCellXfs() {
 }
 
 std::uint32_t Styles::XfWithFormat(std::uint32_t xf, std::string_view code) {
+  if (code != memoCode_) {
+    memoCode_ = std::string(code);
+    memo_.clear();
+  }
+  if (xf < memo_.size() && memo_[xf] >= 0) return static_cast<std::uint32_t>(memo_[xf]);
+  const std::uint32_t result = NewXfWithFormat(xf, code);
+  if (xf >= memo_.size()) memo_.resize(xf + 1, -1);
+  memo_[xf] = result;
+  return result;
+}
+
+std::uint32_t Styles::NewXfWithFormat(std::uint32_t xf, std::string_view code) {
   pugi::xml_node cellXfs = EnsureCellXfs();
   if (xf >= xfs_.size()) xf = 0;
   const int id = NumFmtIdFor(code);

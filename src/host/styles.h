@@ -3,6 +3,7 @@
 // The workbook's styles part: custom number formats, the cell formats (xf) of cells, and the
 // new formats a number-format write needs.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -52,6 +53,7 @@ class Styles {
     bool locked = true;
   };
   void ReadXfs();
+  std::uint32_t NewXfWithFormat(std::uint32_t xf, std::string_view code);
   int NumFmtIdFor(std::string_view code);
   std::string KeyOf(pugi::xml_node xf) const;
   pugi::xml_node EnsureCellXfs();
@@ -67,6 +69,10 @@ class Styles {
   std::vector<pugi::xml_node> xfNodes_;
   std::vector<const numfmt::NumberFormat*> compiled_;
   std::unordered_map<std::string, std::uint32_t> xfByKey_;  // filled at the first write
+  // The results of XfWithFormat for the code last written, by the cell's format: a batch
+  // writes one code to many cells.
+  std::string memoCode_;
+  std::vector<std::int64_t> memo_;
   numfmt::FormatCache cache_;
   bool created_ = false;
   bool changed_ = false;

@@ -89,7 +89,9 @@ WorksheetPart::WorksheetPart(Package& package, std::string partName, const Share
                              numfmt::DateSystem dateSystem)
     : partName_(std::move(partName)), strings_(strings), dateSystem_(dateSystem) {
   const std::string& file = package.path();
-  const std::string xml = XmlPart::ToUtf8(package.Read(partName_), file, partName_);
+  std::string stored = package.Read(partName_);
+  storedAsUtf8_ = XmlChunks::IsUtf8(stored);
+  const std::string xml = XmlPart::ToUtf8(std::move(stored), file, partName_);
   std::optional<XmlChunks> chunks = XmlChunks::Split(xml, "sheetData", "row", kPieceSize);
   const std::string skeletonXml = chunks ? chunks->Skeleton(xml) : xml;
   pugi::xml_document skeleton;

@@ -45,6 +45,8 @@ class WorksheetPart {
   bool protectsFormats() const { return protectsFormats_; }
 
   const XmlChunks& chunks() const { return chunks_; }
+  // Whether the part was UTF-8 as stored (else its text was converted on reading).
+  bool storedAsUtf8() const { return storedAsUtf8_; }
   const std::vector<Piece>& pieces() const { return pieces_; }
 
   // "B7" -> row 7, column 2; false for anything else.
@@ -68,6 +70,7 @@ class WorksheetPart {
   };
   std::vector<ColumnRange> columnStyles_;
   bool protectsFormats_ = false;
+  bool storedAsUtf8_ = true;
   // Qualified names of the sheet data elements, with the part's prefix.
   std::string row_, c_, v_, is_, t_, r_;
   std::string scratch_;

@@ -14,8 +14,6 @@ namespace orv::host {
 
 namespace {
 
-using Added = std::vector<std::pair<std::uint64_t, const CellStore::Cell*>>;
-
 constexpr unsigned kFlags = XmlPart::kParseFlags | pugi::parse_comments | pugi::parse_pi;
 
 std::uint32_t RowOf(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 16); }
@@ -45,7 +43,9 @@ void SetStyle(pugi::xml_node c, std::uint32_t style) {
   s.set_value(style);
 }
 
-class PieceWriter {
+}  // namespace
+
+class WorksheetRewriter::PieceWriter {
  public:
   PieceWriter(const WorksheetPart& part, const std::string& prefix)
       : cells_(part.cells()), row_(prefix + "row"), c_(prefix + "c") {}
@@ -70,7 +70,7 @@ class PieceWriter {
       }
       std::size_t end = next;
       while (end < added.size() && RowOf(added[end].first) == number) ++end;
-      if (end != next || cells_.dirtyRows().count(number) != 0) {
+      if (end != next || cells_.RowChanged(number)) {
         ApplyRow(row, number, added, next, end);
       }
       next = end;
@@ -141,23 +141,19 @@ class PieceWriter {
   std::string row_, c_;
 };
 
-}  // namespace
-
-std::string WorksheetRewriter::Rewrite(const WorksheetPart& part, const std::string& xml) {
-  const XmlChunks& chunks = part.chunks();
-  const auto& pieces = part.pieces();
-  const CellStore& cells = part.cells();
-  const std::string prefix = chunks.prefix().empty() ? "" : chunks.prefix() + ":";
-
+WorksheetRewriter::WorksheetRewriter(const WorksheetPart& part)
+    : part_(part),
+      prefix_(part.chunks().prefix().empty() ? "" : part.chunks().prefix() + ":"),
+      added_(part.chunks().count()),
+      writer_(std::make_unique<PieceWriter>(part, prefix_)) {
   // Each added cell goes into the first piece whose rows reach its row, else the last piece
   // with rows, else a piece of its own.
-  std::vector<Added> added(chunks.count());
-  Added alone;
+  const auto& pieces = part.pieces();
   std::size_t lastWithRows = std::numeric_limits<std::size_t>::max();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (pieces[i].hasRows) lastWithRows = i;
   }
-  for (const auto& [key, cell] : cells.added()) {
+  for (const auto& [key, cell] : part.cells().added()) {
     std::uint32_t reach = 0;
     std::size_t target = lastWithRows;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -168,50 +164,70 @@ std::string WorksheetRewriter::Rewrite(const WorksheetPart& part, const std::str
         break;
       }
     }
-    (target < added.size() ? added[target] : alone).emplace_back(key, &cell);
+    (target < added_.size() ? added_[target] : alone_).emplace_back(key, &cell);
   }
+}
 
+WorksheetRewriter::~WorksheetRewriter() = default;
+
+bool WorksheetRewriter::Next(std::string& out, const Source& source) {
+  const XmlChunks& chunks = part_.chunks();
+  StringWriter writer(out);
+  constexpr unsigned kSave = pugi::format_raw | pugi::format_no_declaration;
+  if (step_ == 0) {
+    const std::string_view head = source(chunks.contentBegin());
+    if (alone_.empty()) {
+      out.append(head);
+    } else {
+      pugi::xml_document doc;
+      writer_->Apply(doc, 0, alone_);
+      const bool empty = chunks.contentBegin() == chunks.contentEnd() && head.size() >= 2 &&
+                         head[head.size() - 2] == '/';
+      // <sheetData/> opens to take the rows.
+      out.append(empty ? head.substr(0, head.size() - 2) : head);
+      if (empty) out += '>';
+      doc.save(writer, "", kSave, pugi::encoding_utf8);
+      if (empty) out += "</" + prefix_ + "sheetData>";
+    }
+  } else if (step_ <= chunks.count()) {
+    const std::size_t i = step_ - 1;
+    const WorksheetPart::Piece& piece = part_.pieces()[i];
+    const std::string_view text = source(chunks.end(i));
+    bool dirty = !added_[i].empty();
+    if (!dirty && piece.hasRows) dirty = part_.cells().AnyRowChanged(piece.firstRow, piece.lastRow);
+    if (!dirty) {
+      out.append(text);
+    } else {
+      pugi::xml_document doc;
+      if (!doc.load_buffer(text.data(), text.size(), kFlags | pugi::parse_fragment,
+                           pugi::encoding_utf8)) {
+        throw HostError("The worksheet part " + part_.partName() + " changed since it was read");
+      }
+      writer_->Apply(doc, piece.rowBefore, added_[i]);
+      doc.save(writer, "", kSave, pugi::encoding_utf8);
+    }
+  } else if (step_ == chunks.count() + 1) {
+    out.append(source(std::string_view::npos));
+  } else {
+    return false;
+  }
+  ++step_;
+  return true;
+}
+
+std::string WorksheetRewriter::Rewrite(const WorksheetPart& part, const std::string& xml) {
   std::string out;
   out.reserve(xml.size() + xml.size() / 8);
-  StringWriter writer(out);
-  PieceWriter pieceWriter(part, prefix);
-  std::size_t contentBegin = chunks.contentBegin();
-  if (!alone.empty()) {
-    pugi::xml_document doc;
-    pieceWriter.Apply(doc, 0, alone);
-    if (chunks.contentBegin() == chunks.contentEnd() && xml[contentBegin - 2] == '/') {
-      // <sheetData/> opens to take the rows.
-      out.append(xml, 0, contentBegin - 2);
-      out += '>';
-      doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-      out += "</" + prefix + "sheetData>";
-      out.append(xml, contentBegin, std::string::npos);
-      return out;
-    }
-    out.append(xml, 0, contentBegin);
-    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  } else {
-    out.append(xml, 0, contentBegin);
+  std::size_t position = 0;
+  const Source source = [&](std::size_t end) {
+    end = std::min(end, xml.size());
+    const std::string_view text = std::string_view(xml).substr(position, end - position);
+    position = end;
+    return text;
+  };
+  WorksheetRewriter rewriter(part);
+  while (rewriter.Next(out, source)) {
   }
-  for (std::size_t i = 0; i < chunks.count(); ++i) {
-    const WorksheetPart::Piece& piece = pieces[i];
-    bool dirty = !added[i].empty();
-    if (!dirty && piece.hasRows) {
-      const auto it = cells.dirtyRows().lower_bound(piece.firstRow);
-      dirty = it != cells.dirtyRows().end() && *it <= piece.lastRow;
-    }
-    if (!dirty) {
-      out.append(xml, chunks.begin(i), chunks.end(i) - chunks.begin(i));
-      continue;
-    }
-    pugi::xml_document doc;
-    if (!chunks.ParsePiece(xml, i, kFlags, doc)) {
-      throw HostError("The worksheet part " + part.partName() + " changed since it was read");
-    }
-    pieceWriter.Apply(doc, piece.rowBefore, added[i]);
-    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  }
-  out.append(xml, chunks.contentEnd(), std::string::npos);
   return out;
 }
 
