@@ -23,14 +23,19 @@ constexpr const char* kShowUsage =
     "A file that cannot be read gets FILE<TAB>error<TAB>MESSAGE on the error stream.\n"
     "Exit status: 0 every file was read, 1 some file failed, 2 usage error.\n";
 
-// The listing of one workbook; throws HostError when it cannot be read.
-std::string ListWorkbook(const std::string& file, const numfmt::Locale& locale,
-                         const convert::DateTextReader& dates) {
+// Writes the listing of one workbook to standard output; throws HostError when it cannot be
+// read (before anything of it is written: the host reads the whole workbook on opening).
+void ListWorkbook(const std::string& file, const numfmt::Locale& locale,
+                  const convert::DateTextReader& dates) {
   host::HostOptions options;
   options.locale = locale;
   auto app = host::CreateBuiltinApplication(options);
   host::Workbook& book = app->Workbooks().Open(file);
   std::string out;
+  const auto flush = [&out] {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+  };
   const std::string fileField = Escaped(file);
   for (host::Worksheet* sheet : book.Worksheets()) {
     const std::string sheetField = Escaped(sheet->Name());
@@ -47,10 +52,11 @@ std::string ListWorkbook(const std::string& file, const numfmt::Locale& locale,
                               out += '\t';
                               AppendEscaped(out, text);
                               out += dates.IsDate(text) ? "\tyes\n" : "\tno\n";
+                              if (out.size() > (std::size_t{1} << 16)) flush();
                             });
   }
+  flush();
   app->Quit();
-  return out;
 }
 
 }  // namespace
@@ -100,8 +106,7 @@ int RunShow(const std::vector<std::string>& args) {
   int status = kExitOk;
   for (const std::string& file : files) {
     try {
-      const std::string listing = ListWorkbook(file, *locale, dates);
-      std::fwrite(listing.data(), 1, listing.size(), stdout);
+      ListWorkbook(file, *locale, dates);
     } catch (const std::exception& e) {
       std::fflush(stdout);
       std::cerr << Escaped(file) << "\terror\t" << Escaped(e.what()) << "\n";
