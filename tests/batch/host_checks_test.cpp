@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "batch/builtin_host.h"
 #include "batch/instance_registry.h"
 #include "batch/running_instance.h"
 #include "batch_fakes.h"
@@ -69,21 +70,21 @@ class InstanceRegistryTest : public ::testing::Test {
     fs::remove_all(folder);
   }
   void TearDown() override {
-    if (child > 0) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, nullptr, 0);
-    }
+    if (child > 0) KillOtherCopy();
     fs::remove_all(folder);
   }
-  // Starts another process that registers an instance named `name` and then waits to be killed.
-  void StartOtherCopy(const std::string& name) {
+  // Starts another copy of the program that registers an instance (named `name`, or through
+  // the built-in host when empty) and then waits to be killed.
+  void StartOtherCopy(const std::string& name = "") {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(ready[0]);
-      auto registration = InstanceRegistry(folder).Register(name);
+      const InstanceRegistry registry(folder);
+      auto instance = name.empty() ? CreateObject(kHostClass, {}, registry) : nullptr;
+      auto registration = name.empty() ? nullptr : registry.Register(name);
       (void)!::write(ready[1], "r", 1);
       for (;;) ::pause();
     }
@@ -91,6 +92,12 @@ class InstanceRegistryTest : public ::testing::Test {
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     ::close(ready[0]);
+  }
+  // Ends the other copy as a crash would: no destructor runs.
+  void KillOtherCopy() {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    child = -1;
   }
   size_t FilesInFolder() const {
     return static_cast<size_t>(
@@ -126,9 +133,7 @@ TEST_F(InstanceRegistryTest, EndedInstanceLeavesNothingBehind) {
 TEST_F(InstanceRegistryTest, CrashedProcessLeavesNoStaleInstance) {
   StartOtherCopy("Microsoft Excel");
   ASSERT_EQ(FilesInFolder(), 1u);
-  ::kill(child, SIGKILL);  // no destructor runs: the file stays, its lock does not
-  ::waitpid(child, nullptr, 0);
-  child = -1;
+  KillOtherCopy();  // the file stays, its lock does not
   const InstanceRegistry registry(folder);
   EXPECT_FALSE(registry.FindOther());
   EXPECT_EQ(FilesInFolder(), 0u);
@@ -136,6 +141,48 @@ TEST_F(InstanceRegistryTest, CrashedProcessLeavesNoStaleInstance) {
   std::ofstream(folder / "1-0.instance") << "Microsoft Excel";
   EXPECT_FALSE(registry.FindOther());
   EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+TEST_F(InstanceRegistryTest, BuiltinHostAnswersToTheHostClassOnly) {
+  const InstanceRegistry registry(folder);
+  auto app = CreateObject("Excel.Application", {}, registry);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->Value(), "Microsoft Excel");
+  EXPECT_FALSE(app->Visible());
+  EXPECT_EQ(app->Workbooks().count(), 0);
+  try {
+    CreateObject("Excel.Sheet", {}, registry);
+    FAIL() << "another class was created";
+  } catch (const host::HostError& e) {
+    EXPECT_STREQ(e.what(), "ActiveX component can't create object");
+  }
+}
+
+TEST_F(InstanceRegistryTest, BuiltinInstanceIsRegisteredUntilItQuitsOrIsReleased) {
+  const InstanceRegistry registry(folder);
+  auto quitting = CreateObject("Excel.Application", {}, registry);
+  auto released = CreateObject("Excel.Application", {}, registry);
+  EXPECT_EQ(FilesInFolder(), 2u);
+  quitting->Quit();
+  EXPECT_EQ(FilesInFolder(), 1u);
+  released.reset();
+  EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+TEST_F(InstanceRegistryTest, AnotherCopyInTheMiddleOfARunIsFoundAndWarnedAbout) {
+  StartOtherCopy();
+  BuiltinHostProvider hosts({}, InstanceRegistry(folder));
+  auto own = hosts.CreateObject(kHostClass);  // this copy's instances never count
+  EXPECT_TRUE(IsHostRunning(hosts));
+  testing::ScriptedPrompts prompts;
+  prompts.answers = {Answer::No};
+  EXPECT_TRUE(WarnIfHostRunning(hosts, prompts));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, HostRunningQuestion());
+
+  KillOtherCopy();
+  EXPECT_FALSE(IsHostRunning(hosts));
+  EXPECT_EQ(FilesInFolder(), 1u);  // only this copy's own instance is left
 }
 
 }  // namespace
