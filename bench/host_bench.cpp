@@ -1,6 +1,7 @@
 // The whole job on one workbook through the built-in host: open, read every cell's text, give
 // the date cells a new format, save, quit. Works on a copy; prints one machine-readable line:
-//   orvandel seconds=... peak_kib=... cells=... date_cells=...
+//   orvandel seconds=... peak_kib=... cells=... date_cells=... open_s=... visit_s=... save_s=...
+// (open_s: Open; visit_s: reading texts and setting formats; save_s: Save and Quit).
 //
 // Usage: host_bench WORKBOOK [--format CODE]
 // A large input: python3 bench/generate_workbook.py big.xlsx --rows 100000
@@ -50,11 +51,14 @@ int main(int argc, char** argv) {
 
   long long cells = 0;
   long long dateCells = 0;
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  Clock::time_point opened, visited;
   try {
     orv::host::HostOptions options;
     auto app = orv::host::CreateBuiltinApplication(options);
     orv::host::Workbook& book = app->Workbooks().Open(copy.string());
+    opened = Clock::now();
     for (orv::host::Worksheet* sheet : book.Worksheets()) {
       const orv::host::Range used = sheet->UsedRange();
       const int lastRow = used.Row() + used.RowCount() - 1;
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
                                 }
                               });
     }
+    visited = Clock::now();
     book.Save();
     app->Quit();
   } catch (const std::exception& e) {
@@ -76,10 +81,13 @@ int main(int argc, char** argv) {
     fs::remove(copy, ec);
     return 1;
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto end = Clock::now();
+  auto secondsOf = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   fs::remove(copy, ec);
-  std::printf("orvandel seconds=%.3f peak_kib=%ld cells=%lld date_cells=%lld\n", seconds,
-              PeakKib(), cells, dateCells);
+  std::printf(
+      "orvandel seconds=%.3f peak_kib=%ld cells=%lld date_cells=%lld open_s=%.3f visit_s=%.3f "
+      "save_s=%.3f\n",
+      secondsOf(end - start), PeakKib(), cells, dateCells, secondsOf(opened - start),
+      secondsOf(visited - opened), secondsOf(end - visited));
   return 0;
 }
