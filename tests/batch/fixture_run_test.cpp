@@ -205,6 +205,25 @@ TEST_F(FixtureRun, BlockOnAnotherSheetThanTheActiveOneAndAWholeColumnBlock) {
   EXPECT_EQ(b.at("Dates!A2"), "m/d/yyyy");
 }
 
+// A used range that reaches the last row and column, with a handful of cells: the walk costs
+// what the cells cost, not what the 17 billion cells of the rectangle would.
+TEST_F(FixtureRun, UsedRangeToTheLastCellOfTheSheet) {
+  const std::string path = Copy("regular/opx-sheets.xlsx");
+  {
+    auto app = host::CreateBuiltinApplication();
+    host::Workbook& book = app->Workbooks().Open(path);
+    host::Worksheet& sheet = *book.Worksheets().front();
+    sheet.Cells(host::Worksheet::kMaxRows, host::Worksheet::kMaxColumns).NumberFormat("0.00");
+    book.Save();
+    const host::Range used = book.Worksheets().front()->UsedRange();
+    ASSERT_EQ(used.Row() + used.RowCount() - 1, host::Worksheet::kMaxRows);
+    ASSERT_EQ(used.Column() + used.ColumnCount() - 1, host::Worksheet::kMaxColumns);
+  }
+  Run();
+  EXPECT_TRUE(ReportLines().empty());
+  EXPECT_EQ(Read(path).at("First!C5"), "01-04-2023");
+}
+
 // LibreOffice, an independent reader, shows the new dates of a converted workbook, and every
 // other cell as it showed it before.
 TEST_F(FixtureRun, LibreOfficeShowsTheConvertedDates) {
