@@ -19,7 +19,8 @@ constexpr const char* kShowUsage =
     "Prints every non-empty cell of every worksheet as the built-in host shows it, one line each:\n"
     "FILE<TAB>SHEET<TAB>ADDRESS<TAB>TEXT<TAB>yes|no, the last field saying whether the text reads\n"
     "as a date in the locale. Tab, newline, carriage return and backslash in a field are written\n"
-    "as \\t, \\n, \\r and \\\\. --locale takes a name like en_US or en_GB (default: the system's).\n"
+    "as \\t, \\n, \\r and \\\\. --locale takes a name like en_US or en_GB (default: the "
+    "system's).\n"
     "A file that cannot be read gets FILE<TAB>error<TAB>MESSAGE on the error stream.\n"
     "Exit status: 0 every file was read, 1 some file failed, 2 usage error.\n";
 

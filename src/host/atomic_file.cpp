@@ -16,7 +16,9 @@ namespace orv::host {
 
 namespace {
 
-std::string Reason(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")."; }
+std::string Reason(const char* what) {
+  return std::string(what) + " (" + std::strerror(errno) + ").";
+}
 
 // Without any write permission bit a file or folder counts as read-only, also for an
 // administrator whom the system would let write.
@@ -26,12 +28,14 @@ bool Writable(const std::string& path, const struct stat& st) {
 
 }  // namespace
 
-void AtomicFile::Replace(const std::string& path, std::string_view bytes, long long failAfterBytes) {
+void AtomicFile::Replace(const std::string& path, std::string_view bytes,
+                         long long failAfterBytes) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
   if (!real) throw SaveError(path, Reason("The file can no longer be found"));
   const std::string target = real.get();
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) throw SaveError(path, Reason("The file can no longer be found"));
+  if (::stat(target.c_str(), &st) != 0)
+    throw SaveError(path, Reason("The file can no longer be found"));
   if (!Writable(target, st)) throw SaveError(path, "The file is read-only.");
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
@@ -51,7 +55,8 @@ void AtomicFile::Replace(const std::string& path, std::string_view bytes, long l
   while (done < bytes.size()) {
     std::size_t chunk = std::min<std::size_t>(bytes.size() - done, std::size_t{1} << 20);
     if (failAfterBytes >= 0 && done + chunk > static_cast<std::size_t>(failAfterBytes)) {
-      chunk = static_cast<std::size_t>(failAfterBytes) - std::min(done, static_cast<std::size_t>(failAfterBytes));
+      chunk = static_cast<std::size_t>(failAfterBytes) -
+              std::min(done, static_cast<std::size_t>(failAfterBytes));
       if (chunk == 0) {
         errno = ENOSPC;
         fail(Reason("Writing the new file failed"));

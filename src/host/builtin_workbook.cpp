@@ -103,8 +103,8 @@ void BuiltinWorkbook::ReadWorkbookPart() {
     const std::string partType = contentTypes_->TypeOf(rel->partName);
     if (ooxml::IsRelType(rel->type, "worksheet") &&
         (partType == ooxml::kWorksheetType || partType.empty())) {
-      auto part = std::make_unique<WorksheetPart>(*package_, rel->partName, *strings_,
-                                                  context_.dateSystem);
+      auto part =
+          std::make_unique<WorksheetPart>(*package_, rel->partName, *strings_, context_.dateSystem);
       sheet.worksheet = std::make_unique<BuiltinWorksheet>(*this, sheet.name, std::move(part));
     }
     sheets_.push_back(std::move(sheet));

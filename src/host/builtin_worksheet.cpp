@@ -27,8 +27,8 @@ void BuiltinWorksheet::CheckCell(int row, int column) const {
 std::string BuiltinWorksheet::CellText(int row, int column) {
   CheckCell(row, column);
   std::string text;
-  const CellStore::Cell* cell = part_->cells().Find(static_cast<std::uint32_t>(row),
-                                                    static_cast<std::uint32_t>(column));
+  const CellStore::Cell* cell =
+      part_->cells().Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column));
   if (cell == nullptr || cell->kind == CellStore::Kind::Empty) return text;
   book_.styles().FormatOf(cell->style).RenderTo(part_->ValueOf(*cell), book_.renderContext(), text);
   return text;
@@ -40,9 +40,9 @@ void BuiltinWorksheet::SetCellNumberFormat(int row, int column, std::string_view
   try {
     styles.Check(code);
   } catch (const numfmt::FormatError& e) {
-    throw HostError(std::string("Unable to set the NumberFormat property of the Range class: ") +
-                        e.what(),
-                    book_.FullName(), part_->partName());
+    throw HostError(
+        std::string("Unable to set the NumberFormat property of the Range class: ") + e.what(),
+        book_.FullName(), part_->partName());
   }
   const auto r = static_cast<std::uint32_t>(row), c = static_cast<std::uint32_t>(column);
   CellStore& cells = part_->cells();

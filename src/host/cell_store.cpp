@@ -71,9 +71,8 @@ const CellStore::Cell* CellStore::FindInFile(std::uint32_t row, std::uint32_t co
   if (r == rows_.end() || r->number != row) return nullptr;
   const Cell* begin = cells_.data() + r->first;
   const Cell* end = begin + r->count;
-  const Cell* c = std::lower_bound(begin, end, column, [](const Cell& a, std::uint32_t n) {
-    return a.column < n;
-  });
+  const Cell* c = std::lower_bound(begin, end, column,
+                                   [](const Cell& a, std::uint32_t n) { return a.column < n; });
   return c != end && c->column == column ? c : nullptr;
 }
 
@@ -97,7 +96,8 @@ void CellStore::Restyle(std::uint32_t row, const Cell& found, std::uint32_t styl
   cell.flags |= kStyleChanged;
   const bool inFile = &cell >= cells_.data() && &cell < cells_.data() + cells_.size();
   if (!inFile) return;
-  if (row >= dirtyRows_.size()) dirtyRows_.resize(std::max<std::size_t>(row + 1, dirtyRows_.size() * 2));
+  if (row >= dirtyRows_.size())
+    dirtyRows_.resize(std::max<std::size_t>(row + 1, dirtyRows_.size() * 2));
   if (!dirtyRows_[row]) {
     dirtyRows_[row] = true;
     ++changedRows_;

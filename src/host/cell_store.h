@@ -44,9 +44,7 @@ class CellStore {
   // Gives the cell at `row` (found by Find or FindOrAdd) the format `style`.
   void Restyle(std::uint32_t row, const Cell& cell, std::uint32_t style);
   // Whether row `row` holds restyled cells of the file; whether any row in [first, last] does.
-  bool RowChanged(std::uint32_t row) const {
-    return row < dirtyRows_.size() && dirtyRows_[row];
-  }
+  bool RowChanged(std::uint32_t row) const { return row < dirtyRows_.size() && dirtyRows_[row]; }
   bool AnyRowChanged(std::uint32_t first, std::uint32_t last) const;
 
   std::string_view TextOf(const Cell& cell) const;

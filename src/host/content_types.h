@@ -3,10 +3,9 @@
 // The package's [Content_Types].xml: the content type of every part, by override or by
 // extension default.
 
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 namespace orv::host {
 

@@ -40,7 +40,8 @@ FileKind FileKind::Examine(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) throw ReadError(path, {}, "the file does not exist");
-    throw ReadError(path, {}, std::string("the file cannot be reached (") + std::strerror(errno) + ")");
+    throw ReadError(path, {},
+                    std::string("the file cannot be reached (") + std::strerror(errno) + ")");
   }
   if (S_ISDIR(st.st_mode)) throw ReadError(path, {}, "this is a folder, not a workbook file");
   if (!S_ISREG(st.st_mode)) throw ReadError(path, {}, "this is not a regular file");
@@ -48,7 +49,8 @@ FileKind FileKind::Examine(const std::string& path) {
 
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw ReadError(path, {}, std::string("the file cannot be read (") + std::strerror(errno) + ")");
+    throw ReadError(path, {},
+                    std::string("the file cannot be read (") + std::strerror(errno) + ")");
   }
   char magic[8] = {};
   in.read(magic, sizeof magic);

@@ -66,7 +66,9 @@ class Package {
   std::unique_ptr<Reader> OpenReader(std::string_view partName);
 
   // The zip, for copying entries raw when saving.
-  struct zip* archive() const { return zip_; }
+  struct zip* archive() const {
+    return zip_;
+  }
 
   // The part name a zip entry name stands for ("xl\a.xml" -> "/xl/a.xml").
   static std::string PartNameOf(std::string_view entryName);

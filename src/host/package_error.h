@@ -9,7 +9,8 @@ namespace orv::host {
 
 // The error of a workbook that cannot be read: names the file, the part (when one is involved)
 // and the reason.
-inline HostError ReadError(const std::string& file, std::string_view part, std::string_view reason) {
+inline HostError ReadError(const std::string& file, std::string_view part,
+                           std::string_view reason) {
   std::string message = "Cannot open \"" + file + "\": ";
   if (!part.empty()) message += "part " + std::string(part) + ": ";
   message += reason;

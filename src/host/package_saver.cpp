@@ -34,7 +34,8 @@ class SheetStream {
   SheetStream(Package& package, const WorksheetPart& part) : package_(package), part_(part) {}
 
   // The callback of a libzip source function.
-  static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
     auto* self = static_cast<SheetStream*>(state);
     try {
       return self->Handle(data, length, command);
@@ -203,7 +204,8 @@ class ZipBuilder {
 
  private:
   [[noreturn]] void Fail(const std::string& name) {
-    throw SaveError(path_, "The entry " + name + " cannot be written (" + zip_strerror(zip_) + ").");
+    throw SaveError(path_,
+                    "The entry " + name + " cannot be written (" + zip_strerror(zip_) + ").");
   }
 
   std::string path_;
@@ -213,9 +215,11 @@ class ZipBuilder {
 };
 
 // A part name for a new part in `folder` ("/xl/") not yet in the package: stem.xml, stem1.xml...
-std::string FreePartName(const Package& package, const std::string& folder, const std::string& stem) {
+std::string FreePartName(const Package& package, const std::string& folder,
+                         const std::string& stem) {
   std::string name = folder + stem + ".xml";
-  for (int n = 1; package.Find(name) != nullptr; ++n) name = folder + stem + std::to_string(n) + ".xml";
+  for (int n = 1; package.Find(name) != nullptr; ++n)
+    name = folder + stem + std::to_string(n) + ".xml";
   return name;
 }
 
@@ -228,7 +232,7 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
                         ContentTypes& types, Relationships& workbookRels,
                         const std::string& workbookPart, bool strict) {
   const std::string& path = package_.path();
-  std::map<std::string, std::string> replaced;  // by part key
+  std::map<std::string, std::string> replaced;                   // by part key
   std::map<std::string, std::unique_ptr<SheetStream>> streamed;  // by part key
   std::vector<std::pair<std::string, std::string>> added;
   try {

@@ -2,11 +2,10 @@
 
 // One relationships part (".rels"): the parts a source part points to, with their types.
 
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 namespace orv::host {
 

@@ -25,9 +25,9 @@ constexpr const char* kMinimalStyles =
     R"(</styleSheet>)";
 
 // Children of styleSheet in the order the schema gives them.
-constexpr std::string_view kOrder[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs",
-                                       "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors",
-                                       "extLst"};
+constexpr std::string_view kOrder[] = {"numFmts",      "fonts",   "fills",      "borders",
+                                       "cellStyleXfs", "cellXfs", "cellStyles", "dxfs",
+                                       "tableStyles",  "colors",  "extLst"};
 
 int RankOf(std::string_view local) {
   for (std::size_t i = 0; i < std::size(kOrder); ++i) {
@@ -149,8 +149,8 @@ pugi::xml_node Styles::EnsureCellXfs() {
       }
     }
     const std::string name = prefix_ + "cellXfs";
-    cellXfs = before ? root_.insert_child_before(name.c_str(), before)
-                     : root_.append_child(name.c_str());
+    cellXfs =
+        before ? root_.insert_child_before(name.c_str(), before) : root_.append_child(name.c_str());
   }
   if (xfs_.empty()) {
     pugi::xml_node xf = cellXfs.append_child((prefix_ + "xf").c_str());

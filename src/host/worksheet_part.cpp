@@ -3,12 +3,14 @@
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/object_model.h"
 #include "host/package.h"
 #include "host/package_error.h"
 #include "host/shared_strings.h"
 #include "host/xml_part.h"
+#include "host/xml_piece_reader.h"
 
 namespace orv::host {
 
@@ -27,7 +29,8 @@ bool ParseIsoDate(std::string_view s, numfmt::DateSystem system, double& serial)
     return true;
   };
   const auto expect = [&](char c) { return p < end && *p++ == c; };
-  if (!number(y, 4) || !expect('-') || !number(mo, 2) || !expect('-') || !number(d, 2)) return false;
+  if (!number(y, 4) || !expect('-') || !number(mo, 2) || !expect('-') || !number(d, 2))
+    return false;
   if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
   if (p < end && *p == 'T') {
     ++p;
@@ -44,8 +47,10 @@ bool ParseIsoDate(std::string_view s, numfmt::DateSystem system, double& serial)
 }
 
 bool ParseNumber(std::string_view s, double& value) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
+    s.remove_suffix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
@@ -53,7 +58,8 @@ bool ParseNumber(std::string_view s, double& value) {
 
 }  // namespace
 
-bool WorksheetPart::ParseReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column) {
+bool WorksheetPart::ParseReference(std::string_view ref, std::uint32_t& row,
+                                   std::uint32_t& column) {
   std::size_t i = 0;
   std::uint32_t col = 0;
   while (i < ref.size() && i < 4) {
@@ -88,6 +94,34 @@ std::string WorksheetPart::ColumnName(std::uint32_t column) {
 WorksheetPart::WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
                              numfmt::DateSystem dateSystem)
     : partName_(std::move(partName)), strings_(strings), dateSystem_(dateSystem) {
+  if (!ReadStreamed(package)) {
+    cells_ = CellStore();
+    pieces_.clear();
+    ReadWhole(package);
+  }
+}
+
+bool WorksheetPart::ReadStreamed(Package& package) {
+  const std::string& file = package.path();
+  const std::unique_ptr<Package::Reader> reader = package.OpenReader(partName_);
+  XmlPieceReader pieces(*reader, "sheetData", "row", kPieceSize);
+  std::uint32_t lastRow = 0;
+  const bool read = pieces.Run(XmlPart::kParseFlags | pugi::parse_embed_pcdata,
+                               [&](pugi::xml_node fragment, std::size_t piece) {
+                                 if (piece == 0) NameElements(pieces.prefix());
+                                 ReadRows(fragment, piece, lastRow, file);
+                               });
+  if (!read) return false;
+  pugi::xml_document skeleton;
+  const std::string& text = pieces.skeleton();
+  if (!skeleton.load_buffer(text.data(), text.size(), XmlPart::kParseFlags)) return false;
+  chunks_ = std::move(pieces.chunks());
+  ReadSkeleton(skeleton, file);
+  cells_.Finish();
+  return true;
+}
+
+void WorksheetPart::ReadWhole(Package& package) {
   const std::string& file = package.path();
   std::string stored = package.Read(partName_);
   storedAsUtf8_ = XmlChunks::IsUtf8(stored);
@@ -96,19 +130,50 @@ WorksheetPart::WorksheetPart(Package& package, std::string partName, const Share
   const std::string skeletonXml = chunks ? chunks->Skeleton(xml) : xml;
   pugi::xml_document skeleton;
   XmlPart::Load(skeleton, skeletonXml.data(), skeletonXml.size(), file, partName_);
+  if (!chunks) {
+    ReadSkeleton(skeleton, file);
+    throw ReadError(file, partName_, "the worksheet has no <sheetData>");
+  }
+  chunks_ = std::move(*chunks);
+  ReadSkeleton(skeleton, file);
+  NameElements(chunks_.prefix());
+  std::uint32_t lastRow = 0;
+  chunks_.ParsePieces(xml, XmlPart::kParseFlags | pugi::parse_embed_pcdata, file, partName_,
+                      [&](pugi::xml_node fragment, std::size_t piece) {
+                        ReadRows(fragment, piece, lastRow, file);
+                      });
+  cells_.Finish();
+}
+
+void WorksheetPart::NameElements(const std::string& prefix) {
+  const std::string pre = prefix.empty() ? "" : prefix + ":";
+  row_ = pre + "row";
+  c_ = pre + "c";
+  v_ = pre + "v";
+  is_ = pre + "is";
+  t_ = pre + "t";
+  r_ = pre + "r";
+}
+
+void WorksheetPart::ReadSkeleton(const pugi::xml_document& skeleton, const std::string& file) {
   const pugi::xml_node root = skeleton.document_element();
   if (!XmlPart::Is(root, ooxml::kMain, "worksheet")) {
     throw ReadError(file, partName_, "the root element is not <worksheet>");
   }
-  if (!chunks || !XmlPart::Child(root, ooxml::kMain, "sheetData")) {
+  if (!XmlPart::Child(root, ooxml::kMain, "sheetData")) {
     throw ReadError(file, partName_, "the worksheet has no <sheetData>");
   }
-  chunks_ = std::move(*chunks);
+  for (pugi::xml_node node = skeleton.first_child(); node; node = node.next_sibling()) {
+    if (node.type() == pugi::node_doctype) {
+      throw ReadError(file, partName_,
+                      "the XML has a DOCTYPE declaration, which a workbook part never has "
+                      "(entity definitions are refused)");
+    }
+  }
   // Protection stops formatting unless formatCells="0" allows it.
   const pugi::xml_node protection = XmlPart::Child(root, ooxml::kMain, "sheetProtection");
   protectsFormats_ = protection.attribute("sheet").as_bool(false) &&
                      protection.attribute("formatCells").as_bool(true);
-
   for (pugi::xml_node cols = root.first_child(); cols; cols = cols.next_sibling()) {
     if (!XmlPart::Is(cols, ooxml::kMain, "cols")) continue;
     for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
@@ -118,20 +183,6 @@ WorksheetPart::WorksheetPart(Package& package, std::string partName, const Share
                                           col.attribute("style").as_uint(0)});
     }
   }
-
-  const std::string prefix = chunks_.prefix().empty() ? "" : chunks_.prefix() + ":";
-  row_ = prefix + "row";
-  c_ = prefix + "c";
-  v_ = prefix + "v";
-  is_ = prefix + "is";
-  t_ = prefix + "t";
-  r_ = prefix + "r";
-  std::uint32_t lastRow = 0;
-  chunks_.ParsePieces(xml, XmlPart::kParseFlags | pugi::parse_embed_pcdata, file, partName_,
-                      [&](pugi::xml_node fragment, std::size_t piece) {
-                        ReadRows(fragment, piece, lastRow, file);
-                      });
-  cells_.Finish();
 }
 
 void WorksheetPart::ReadRows(pugi::xml_node fragment, std::size_t piece, std::uint32_t& lastRow,
@@ -140,7 +191,7 @@ void WorksheetPart::ReadRows(pugi::xml_node fragment, std::size_t piece, std::ui
   Piece& info = pieces_[piece];
   info = Piece{lastRow, 0, 0, false};
   for (pugi::xml_node row = fragment.first_child(); row; row = row.next_sibling()) {
-    if (row.type() != pugi::node_element || row_ != row.name()) continue;
+    if (row.type() != pugi::node_element || std::strcmp(row.name(), row_.c_str()) != 0) continue;
     std::uint32_t number = lastRow + 1;
     if (pugi::xml_attribute r = row.attribute("r")) number = r.as_uint(0);
     if (number < 1 || number > static_cast<std::uint32_t>(Worksheet::kMaxRows)) {
@@ -155,7 +206,7 @@ void WorksheetPart::ReadRows(pugi::xml_node fragment, std::size_t piece, std::ui
     cells_.BeginRow(number);
     std::uint32_t column = 0;
     for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || c_ != c.name()) continue;
+      if (c.type() != pugi::node_element || std::strcmp(c.name(), c_.c_str()) != 0) continue;
       ++column;
       if (pugi::xml_attribute r = c.attribute("r")) {
         std::uint32_t refRow = 0;
@@ -187,9 +238,9 @@ void WorksheetPart::ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t 
   }
   pugi::xml_node v, is;
   for (pugi::xml_node child = c.first_child(); child; child = child.next_sibling()) {
-    if (v_ == child.name()) {
+    if (std::strcmp(child.name(), v_.c_str()) == 0) {
       v = child;
-    } else if (is_ == child.name()) {
+    } else if (std::strcmp(child.name(), is_.c_str()) == 0) {
       is = child;
     }
   }
@@ -200,11 +251,13 @@ void WorksheetPart::ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t 
   if (type == "inlineStr") {
     scratch_.clear();
     for (pugi::xml_node part = is.first_child(); part; part = part.next_sibling()) {
-      if (t_ == part.name()) {
+      if (std::strcmp(part.name(), t_.c_str()) == 0) {
         SharedStrings::AppendText(scratch_, part.text().get());
-      } else if (r_ == part.name()) {
+      } else if (std::strcmp(part.name(), r_.c_str()) == 0) {
         for (pugi::xml_node run = part.first_child(); run; run = run.next_sibling()) {
-          if (t_ == run.name()) SharedStrings::AppendText(scratch_, run.text().get());
+          if (std::strcmp(run.name(), t_.c_str()) == 0) {
+            SharedStrings::AppendText(scratch_, run.text().get());
+          }
         }
       }
     }

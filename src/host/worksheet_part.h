@@ -55,6 +55,12 @@ class WorksheetPart {
   static std::string ColumnName(std::uint32_t column);
 
  private:
+  // Reads the part a piece at a time as it inflates; false when it must be read whole.
+  bool ReadStreamed(Package& package);
+  void ReadWhole(Package& package);
+  void NameElements(const std::string& prefix);
+  // Protection and column formats from the part without its rows; checks the root.
+  void ReadSkeleton(const pugi::xml_document& skeleton, const std::string& file);
   void ReadRows(pugi::xml_node fragment, std::size_t piece, std::uint32_t& lastRow,
                 const std::string& file);
   void ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t column, const std::string& file);

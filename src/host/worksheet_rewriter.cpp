@@ -1,8 +1,7 @@
 #include "host/worksheet_rewriter.h"
 
-#include <pugixml.hpp>
-
 #include <limits>
+#include <pugixml.hpp>
 #include <utility>
 #include <vector>
 
@@ -132,7 +131,8 @@ class WorksheetRewriter::PieceWriter {
       }
       while (next < end && ColumnOf(added[next].first) < column) NewCell(row, c, added[next++]);
       const CellStore::Cell* cell = cells_.Find(number, column);
-      if (cell != nullptr && (cell->flags & CellStore::kStyleChanged) != 0) SetStyle(c, cell->style);
+      if (cell != nullptr && (cell->flags & CellStore::kStyleChanged) != 0)
+        SetStyle(c, cell->style);
     }
     for (; next < end; ++next) NewCell(row, pugi::xml_node(), added[next]);
   }

@@ -45,7 +45,7 @@ class WorksheetRewriter {
   std::vector<Added> added_;  // by piece
   Added alone_;               // for a sheet without rows
   std::unique_ptr<PieceWriter> writer_;
-  std::size_t step_ = 0;      // 0 the head, 1..n the pieces, n + 1 the tail
+  std::size_t step_ = 0;  // 0 the head, 1..n the pieces, n + 1 the tail
 };
 
 }  // namespace orv::host

@@ -35,12 +35,11 @@ std::size_t TagEnd(std::string_view xml, std::size_t from) {
 
 }  // namespace
 
-std::optional<XmlChunks> XmlChunks::Split(std::string_view xml, std::string_view container,
-                                          std::string_view item, std::size_t pieceSize) {
+bool XmlChunks::FindOpen(std::string_view xml, std::string_view container,
+                         std::size_t& contentBegin, std::string& prefix) {
   // The start tag: '<', an optional "prefix:", the name, then a blank, '/' or '>'.
   std::size_t at = 0;
   std::size_t open = std::string_view::npos;
-  std::string prefix;
   while ((at = xml.find(container, at)) != std::string_view::npos) {
     const std::size_t after = at + container.size();
     std::size_t lt = std::string_view::npos;
@@ -55,21 +54,44 @@ std::optional<XmlChunks> XmlChunks::Split(std::string_view xml, std::string_view
         pre = xml.substr(p, at - 1 - p);
       }
     }
-    const bool ok = lt != std::string_view::npos;
-    if (ok && after < xml.size() && (IsSpace(xml[after]) || xml[after] == '/' || xml[after] == '>')) {
+    if (lt != std::string_view::npos && after < xml.size() &&
+        (IsSpace(xml[after]) || xml[after] == '/' || xml[after] == '>')) {
       open = lt;
       prefix = std::string(pre);
       break;
     }
     at = after;
   }
-  if (open == std::string_view::npos) return std::nullopt;
-  const std::size_t contentBegin = TagEnd(xml, open);
-  if (contentBegin == std::string_view::npos) return std::nullopt;
+  if (open == std::string_view::npos) return false;
+  contentBegin = TagEnd(xml, open);
+  return contentBegin != std::string_view::npos;
+}
+
+std::size_t XmlChunks::CutAfter(std::string_view xml, std::string_view itemEnd, std::size_t from,
+                                std::size_t limit) {
+  const std::size_t tag = xml.find(itemEnd, from);
+  if (tag == std::string_view::npos || tag >= limit) return std::string_view::npos;
+  const std::size_t cut = TagEnd(xml, tag + itemEnd.size());
+  return cut == std::string_view::npos || cut > limit ? std::string_view::npos : cut;
+}
+
+XmlChunks XmlChunks::FromBounds(std::string prefix, std::vector<std::size_t> bounds) {
+  XmlChunks chunks;
+  chunks.prefix_ = std::move(prefix);
+  chunks.bounds_ = std::move(bounds);
+  return chunks;
+}
+
+std::optional<XmlChunks> XmlChunks::Split(std::string_view xml, std::string_view container,
+                                          std::string_view item, std::size_t pieceSize) {
+  std::size_t contentBegin = 0;
+  std::string prefix;
+  if (!FindOpen(xml, container, contentBegin, prefix)) return std::nullopt;
 
   XmlChunks chunks;
   chunks.prefix_ = prefix;
-  const std::string qualified = prefix.empty() ? std::string(container) : prefix + ":" + std::string(container);
+  const std::string qualified =
+      prefix.empty() ? std::string(container) : prefix + ":" + std::string(container);
   if (xml[contentBegin - 2] == '/') {
     chunks.bounds_ = {contentBegin, contentBegin};
     return chunks;
@@ -77,13 +99,12 @@ std::optional<XmlChunks> XmlChunks::Split(std::string_view xml, std::string_view
   const std::size_t close = xml.rfind("</" + qualified);
   if (close == std::string_view::npos || close < contentBegin) return std::nullopt;
   chunks.bounds_.push_back(contentBegin);
-  const std::string itemEnd = "</" + (prefix.empty() ? std::string(item) : prefix + ":" + std::string(item));
+  const std::string itemEnd =
+      "</" + (prefix.empty() ? std::string(item) : prefix + ":" + std::string(item));
   std::size_t from = contentBegin + pieceSize;
   while (from < close) {
-    const std::size_t tag = xml.find(itemEnd, from);
-    if (tag == std::string_view::npos || tag >= close) break;
-    const std::size_t cut = TagEnd(xml, tag + itemEnd.size());
-    if (cut == std::string_view::npos || cut > close) break;
+    const std::size_t cut = CutAfter(xml, itemEnd, from, close);
+    if (cut == std::string_view::npos) break;
     chunks.bounds_.push_back(cut);
     from = cut + pieceSize;
   }
@@ -106,9 +127,8 @@ std::string XmlChunks::Skeleton(std::string_view xml) const {
 
 bool XmlChunks::ParsePiece(std::string_view xml, std::size_t i, unsigned flags,
                            pugi::xml_document& doc) const {
-  const pugi::xml_parse_result result =
-      doc.load_buffer(xml.data() + begin(i), end(i) - begin(i), flags | pugi::parse_fragment,
-                      pugi::encoding_utf8);
+  const pugi::xml_parse_result result = doc.load_buffer(
+      xml.data() + begin(i), end(i) - begin(i), flags | pugi::parse_fragment, pugi::encoding_utf8);
   return static_cast<bool>(result);
 }
 

@@ -8,11 +8,10 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 namespace orv::host {
 
@@ -23,6 +22,16 @@ class XmlChunks {
   // Nothing when no such element is found.
   static std::optional<XmlChunks> Split(std::string_view xml, std::string_view container,
                                         std::string_view item, std::size_t pieceSize);
+  // A split with the given piece bounds (content begin, cuts, content end).
+  static XmlChunks FromBounds(std::string prefix, std::vector<std::size_t> bounds);
+  // Finds the start tag of the first element named `container` in `xml`: the offset after it
+  // and the name's prefix. False when `xml` does not hold the whole tag.
+  static bool FindOpen(std::string_view xml, std::string_view container, std::size_t& contentBegin,
+                       std::string& prefix);
+  // The offset after the first end tag `itemEnd` ("</x:row") at or after `from` that ends
+  // before `limit`; npos when there is none.
+  static std::size_t CutAfter(std::string_view xml, std::string_view itemEnd, std::size_t from,
+                              std::size_t limit);
   // The same split with the whole content as one piece.
   XmlChunks Whole() const;
 
@@ -34,7 +43,8 @@ class XmlChunks {
                    std::string_view part,
                    const std::function<void(pugi::xml_node fragment, std::size_t piece)>& visit);
   // Parses piece `i` alone into `doc`; false when it does not parse.
-  bool ParsePiece(std::string_view xml, std::size_t i, unsigned flags, pugi::xml_document& doc) const;
+  bool ParsePiece(std::string_view xml, std::size_t i, unsigned flags,
+                  pugi::xml_document& doc) const;
 
   // The part without the container's content: the container emptied.
   std::string Skeleton(std::string_view xml) const;

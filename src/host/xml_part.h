@@ -3,10 +3,9 @@
 // Loading package XML parts with pugixml under safe rules, and matching names by namespace.
 
 #include <cstddef>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 #include "host/ooxml_names.h"
 
@@ -17,9 +16,8 @@ class XmlPart {
   // Whitespace-only text is kept (a cell text of one blank); DOCTYPE nodes are kept so that
   // they can be refused: workbook parts never carry one, and entity definitions are the
   // vehicle of expansion attacks.
-  static constexpr unsigned kParseFlags =
-      pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
-      pugi::parse_declaration;
+  static constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_single |
+                                          pugi::parse_doctype | pugi::parse_declaration;
 
   // Parses `size` bytes at `data` into `doc` (encoding from the BOM or declaration); throws
   // HostError naming `file`, `part`, pugixml's reason and the byte offset (plus `baseOffset`).

@@ -57,7 +57,8 @@ TEST(HostBadInput, RefusedWithFileAndReason) {
   fs::copy_file(Fixture("bad/workbook.ods"), dir / "workbook.ods");
   cases.push_back({"workbook.ods", "OpenDocument", ""});
   auto binary = MinimalWorkbook("");
-  const std::string main = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+  const std::string main =
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
   binary[0].second.replace(binary[0].second.find(main), main.size(),
                            "application/vnd.ms-excel.sheet.binary.macroEnabled.main");
   WriteZip(dir / "binary.xlsb", binary);
@@ -70,7 +71,9 @@ TEST(HostBadInput, RefusedWithFileAndReason) {
   auto laughs = MinimalWorkbook("");
   laughs[4].second = R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)"
                      R"(<!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">]>)"
-                     "<worksheet xmlns=\"" + ns + "\"><sheetData><row r=\"1\"><c r=\"A1\" "
+                     "<worksheet xmlns=\"" +
+                     ns +
+                     "\"><sheetData><row r=\"1\"><c r=\"A1\" "
                      "t=\"inlineStr\"><is><t>&lol2;</t></is></c></row></sheetData></worksheet>";
   WriteZip(dir / "laughs.xlsx", laughs);
   cases.push_back({"laughs.xlsx", "DOCTYPE", "/xl/worksheets/sheet1.xml"});

@@ -89,26 +89,34 @@ inline std::vector<std::pair<std::string, std::string>> MinimalWorkbook(
        R"(<Default Extension="xml" ContentType="application/xml"/>)"
        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
        R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)" +
-           std::string(styles.empty() ? "" : R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)") +
+           std::string(
+               styles.empty()
+                   ? ""
+                   : R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)") +
            "</Types>"},
       {"_rels/.rels",
        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-       R"(<Relationship Id="rId1" Type=")" + rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-      {"xl/workbook.xml", R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns=")" + ns +
-                              R"(" xmlns:r=")" + rel +
-                              R"("><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+       R"(<Relationship Id="rId1" Type=")" +
+           rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+      {"xl/workbook.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns=")" + ns + R"(" xmlns:r=")" + rel +
+           R"("><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
       {"xl/_rels/workbook.xml.rels",
        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-       R"(<Relationship Id="rId1" Type=")" + rel + R"(/worksheet" Target="worksheets/sheet1.xml"/>)" +
-           std::string(styles.empty() ? "" : R"(<Relationship Id="rId2" Type=")" + rel + R"(/styles" Target="styles.xml"/>)") +
+       R"(<Relationship Id="rId1" Type=")" +
+           rel + R"(/worksheet" Target="worksheets/sheet1.xml"/>)" +
+           std::string(styles.empty() ? ""
+                                      : R"(<Relationship Id="rId2" Type=")" + rel +
+                                            R"(/styles" Target="styles.xml"/>)") +
            "</Relationships>"},
-      {"xl/worksheets/sheet1.xml", R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns=")" +
-                                       ns + R"(">)" +
-                                       (sheetData.empty() ? "<sheetData/>" : "<sheetData>" + sheetData + "</sheetData>") +
-                                       sheetExtra + "</worksheet>"}};
+      {"xl/worksheets/sheet1.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns=")" + ns + R"(">)" +
+           (sheetData.empty() ? "<sheetData/>" : "<sheetData>" + sheetData + "</sheetData>") +
+           sheetExtra + "</worksheet>"}};
   if (!styles.empty()) {
-    parts.emplace_back("xl/styles.xml", R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns=")" +
-                                            ns + R"(">)" + styles + "</styleSheet>");
+    parts.emplace_back("xl/styles.xml",
+                       R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns=")" + ns +
+                           R"(">)" + styles + "</styleSheet>");
   }
   return parts;
 }
@@ -181,7 +189,8 @@ inline std::string RunPython(const std::string& script, const std::vector<std::s
   std::string out;
   if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
     ::pclose(pipe);
   }
   return out;
@@ -196,11 +205,20 @@ inline std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

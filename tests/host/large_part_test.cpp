@@ -32,11 +32,13 @@ TEST(HostLargeParts, PiecesCutAnywhereReadAndSaveWhole) {
   // Out of order, and C1 twice: the last one counts.
   rows += R"(<row r="1"><c r="C1"><v>1</v></c><c r="C1"><v>2</v></c></row>)";
   auto parts = MinimalWorkbook(rows);
-  parts.emplace_back("xl/sharedStrings.xml",
-                     R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-                         strings + "</sst>");
-  parts[3].second.insert(parts[3].second.find("</Relationships>"),
-                         R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)");
+  parts.emplace_back(
+      "xl/sharedStrings.xml",
+      R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+          strings + "</sst>");
+  parts[3].second.insert(
+      parts[3].second.find("</Relationships>"),
+      R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)");
   TempDir dir;
   const std::string path = dir / "large.xlsx";
   WriteZip(path, parts);
@@ -70,7 +72,8 @@ TEST(HostLargeParts, PiecesCutAnywhereReadAndSaveWhole) {
   check(sheet);
   EXPECT_EQ(sheet.CellText(kRows - 5, 1), std::to_string(kRows - 5) + ".00");
   EXPECT_EQ(sheet.UsedRange().RowCount(), kRows + 3);
-  EXPECT_THAT(EntryText(path, "xl/worksheets/sheet1.xml"), HasSubstr("a comment with </row> in it"));
+  EXPECT_THAT(EntryText(path, "xl/worksheets/sheet1.xml"),
+              HasSubstr("a comment with </row> in it"));
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ class LibreOffice {
   static bool Available() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
   LibreOffice() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orv-lo-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "orv-lo-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
     std::filesystem::create_directories(root_ / "profile" / "user");
     std::ofstream(root_ / "profile" / "user" / "registrymodifications.xcu")
@@ -53,7 +52,8 @@ class LibreOffice {
     std::filesystem::create_directories(out);
     std::string command = "soffice -env:UserInstallation=file://" + (root_ / "profile").string() +
                           " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,"
-                          "0,false,true,true,false,false,-1' --outdir '" + out.string() + "'";
+                          "0,false,true,true,false,false,-1' --outdir '" +
+                          out.string() + "'";
     for (const std::string& workbook : workbooks) command += " '" + workbook + "'";
     command += " >/dev/null 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());

@@ -16,13 +16,18 @@ struct Change {
 // After formats are written and saved, LibreOffice reads every saved workbook: the changed
 // cells show what the host shows for them, every other cell shows what it showed before.
 TEST(HostLibreOffice, SavedFormatsShowInLibreOffice) {
-  if (!LibreOffice::Available()) GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed";
+  if (!LibreOffice::Available())
+    GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed";
   const std::map<std::string, std::vector<Change>> plan = {
       {"regular/opx-formats.xlsx",
-       {{"Dates", 2, 2, "dd-mm-yyyy"}, {"Dates", 13, 2, "dd-mm-yyyy"}, {"Dates", 3, 2, "'dd-mm-yyyy"},
-        {"Text", 3, 2, "dd-mm-yyyy"}, {"Numbers", 9, 3, "dd-mm-yyyy"}}},
+       {{"Dates", 2, 2, "dd-mm-yyyy"},
+        {"Dates", 13, 2, "dd-mm-yyyy"},
+        {"Dates", 3, 2, "'dd-mm-yyyy"},
+        {"Text", 3, 2, "dd-mm-yyyy"},
+        {"Numbers", 9, 3, "dd-mm-yyyy"}}},
       {"regular/lo-formats.xlsx", {{"Dates", 2, 2, "dd-mm-yyyy"}, {"Dates", 14, 2, "yyyy/mm/dd"}}},
-      {"regular/opx-1904.xlsx", {{"Dates1904", 2, 2, "dd-mm-yyyy"}, {"Dates1904", 4, 2, "mmm d, yyyy"}}},
+      {"regular/opx-1904.xlsx",
+       {{"Dates1904", 2, 2, "dd-mm-yyyy"}, {"Dates1904", 4, 2, "mmm d, yyyy"}}},
       {"odd/strict.xlsx", {{"Sheet1", 2, 2, "dd-mm-yyyy"}}},
       {"odd/no-styles.xlsx", {{"Sheet1", 2, 2, "dd-mm-yyyy"}, {"Sheet1", 20, 5, "dd-mm-yyyy"}}},
   };
@@ -43,7 +48,8 @@ TEST(HostLibreOffice, SavedFormatsShowInLibreOffice) {
       Workbook& book = app->Workbooks().Open(saved);
       for (const Change& change : changes) {
         for (Worksheet* sheet : book.Worksheets()) {
-          if (sheet->Name() == change.sheet) sheet->Cells(change.row, change.column).NumberFormat(change.code);
+          if (sheet->Name() == change.sheet)
+            sheet->Cells(change.row, change.column).NumberFormat(change.code);
         }
       }
       book.Save();
@@ -76,9 +82,8 @@ TEST(HostLibreOffice, SavedFormatsShowInLibreOffice) {
         for (int c = 1; c <= 30; ++c) {
           const std::string place = sheetName + "!" + std::to_string(r) + "," + std::to_string(c);
           const auto it = shown["saved-" + stem].find(place);
-          const std::string expected = it != shown["saved-" + stem].end()
-                                           ? it->second
-                                           : LibreOffice::Cell(rows, r, c);
+          const std::string expected =
+              it != shown["saved-" + stem].end() ? it->second : LibreOffice::Cell(rows, r, c);
           EXPECT_EQ(LibreOffice::Cell(saved, r, c), expected) << place;
         }
       }

@@ -59,7 +59,8 @@ TEST(HostRead, SheetsActiveTabAndUsedRanges) {
   EXPECT_EQ(Box(*sheets.Worksheets()[4]), "5,3:10,4");
   EXPECT_EQ(&sheets.Worksheets()[4]->Parent(), &sheets);
   EXPECT_EQ(app->Workbooks().Open(Fixture("regular/lo-sheets.xlsx")).ActiveSheet().Name(), "Alpha");
-  Worksheet& columns = *app->Workbooks().Open(Fixture("odd/column-date-style.xlsx")).Worksheets()[0];
+  Worksheet& columns =
+      *app->Workbooks().Open(Fixture("odd/column-date-style.xlsx")).Worksheets()[0];
   EXPECT_EQ(Box(columns), "1,1:9,3");
   EXPECT_EQ(columns.CellText(2, 3), "");
   EXPECT_EQ(columns.CellText(5, 4), "");

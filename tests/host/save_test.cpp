@@ -1,7 +1,6 @@
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "host/object_model.h"
 #include "host_test_util.h"
@@ -42,10 +41,10 @@ std::vector<std::string> Dump(const std::string& path) {
 // on exactly the changed cells.
 TEST(HostSave, SaveIsLossless) {
   if (!HavePythonOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
-  for (const char* fixture : {"regular/opx-formats.xlsx", "regular/lo-formats.xlsx",
-                              "regular/opx-sheets.xlsx", "odd/signed.xlsx", "odd/strict.xlsx",
-                              "odd/vba-project.xlsm", "odd/data-descriptors.xlsx",
-                              "odd/prefixed.xlsx", "odd/utf16.xlsx"}) {
+  for (const char* fixture :
+       {"regular/opx-formats.xlsx", "regular/lo-formats.xlsx", "regular/opx-sheets.xlsx",
+        "odd/signed.xlsx", "odd/strict.xlsx", "odd/vba-project.xlsm", "odd/data-descriptors.xlsx",
+        "odd/prefixed.xlsx", "odd/utf16.xlsx"}) {
     SCOPED_TRACE(fixture);
     TempDir dir;
     const std::string path = CopyFixture(dir, fixture);
@@ -89,7 +88,8 @@ TEST(HostSave, SaveIsLossless) {
     int rewritten = 0;
     for (const auto& [name, entry] : entriesBefore) {
       ASSERT_TRUE(entriesAfter.count(name)) << name;
-      if (name.find("worksheets/") != std::string::npos || name.find("styles") != std::string::npos) {
+      if (name.find("worksheets/") != std::string::npos ||
+          name.find("styles") != std::string::npos) {
         ++rewritten;
         continue;
       }
@@ -112,15 +112,18 @@ TEST(HostSave, FailedSaveLeavesTheOriginal) {
   };
   const auto expectUntouched = [&](const char* what) {
     EXPECT_EQ(ReadFile(path), original) << what;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << what;
   };
   HostOptions failing;
   failing.failSaveAfterBytes = 5000;
   for (int step = 0; step < 4; ++step) {
     auto app = CreateBuiltinApplication(step == 2 ? failing : HostOptions{});
     Workbook& book = change(*app);
-    if (step == 0) fs::permissions(dir.path(), fs::perms::owner_write | fs::perms::group_write |
-                                                   fs::perms::others_write, fs::perm_options::remove);
+    if (step == 0)
+      fs::permissions(dir.path(),
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
     if (step == 1) fs::permissions(path, fs::perms::owner_read);
     if (step == 3) {
       app->Quit();
@@ -132,7 +135,7 @@ TEST(HostSave, FailedSaveLeavesTheOriginal) {
       ADD_FAILURE() << "step " << step << " saved";
     } catch (const HostError& e) {
       EXPECT_THAT(e.what(), HasSubstr(path));
-      EXPECT_THAT(e.what(), HasSubstr(step == 0 ? "folder is read-only"
+      EXPECT_THAT(e.what(), HasSubstr(step == 0   ? "folder is read-only"
                                       : step == 1 ? "file is read-only"
                                                   : "Writing the new file failed"));
     }

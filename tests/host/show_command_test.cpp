@@ -1,7 +1,6 @@
-#include <sys/wait.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "host_test_util.h"
 
@@ -21,11 +20,13 @@ CliRun Show(const std::string& arguments) {
   TempDir dir;
   const std::string errFile = dir / "stderr.txt";
   CliRun run;
-  const std::string command = std::string(ORV_CLI_PATH) + " show " + arguments + " 2>'" + errFile + "'";
+  const std::string command =
+      std::string(ORV_CLI_PATH) + " show " + arguments + " 2>'" + errFile + "'";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -42,8 +43,7 @@ TEST(ShowCommand, ListsGoodFilesAndReportsBadOnes) {
   const CliRun run = Show("--locale en_US '" + good + "' /nonexistent/book.xlsx");
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("/nonexistent/book.xlsx\terror\tCannot open"));
-  const std::vector<std::string> expected =
-      ReadLines(Fixture("regular/opx-formats.expected.tsv"));
+  const std::vector<std::string> expected = ReadLines(Fixture("regular/opx-formats.expected.tsv"));
   ASSERT_EQ(run.out.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const std::string& line = run.out[i];

@@ -39,10 +39,10 @@ TEST(HostWrite, FormatsAndCellFormatsAreReusedAndShared) {
   {
     auto app = CreateBuiltinApplication();
     Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
-    sheet.Cells(1, 1).NumberFormat("dd-mm-yyyy");   // xf 1 -> new xf 2, numFmt 165
-    sheet.Cells(2, 1).NumberFormat("dd-mm-yyyy");   // xf 1 again: shares xf 2
-    sheet.Cells(1, 2).NumberFormat("dd-mm-yyyy");   // xf 0 -> a copy equal to xf 2: shared
-    sheet.Cells(6, 1).NumberFormat("yyyy-mm-dd");   // the workbook's own 164, new xf 3
+    sheet.Cells(1, 1).NumberFormat("dd-mm-yyyy");  // xf 1 -> new xf 2, numFmt 165
+    sheet.Cells(2, 1).NumberFormat("dd-mm-yyyy");  // xf 1 again: shares xf 2
+    sheet.Cells(1, 2).NumberFormat("dd-mm-yyyy");  // xf 0 -> a copy equal to xf 2: shared
+    sheet.Cells(6, 1).NumberFormat("yyyy-mm-dd");  // the workbook's own 164, new xf 3
     app->Workbooks()(1).Save();
   }
   const std::string styles = EntryText(path, "xl/styles.xml");
@@ -50,15 +50,19 @@ TEST(HostWrite, FormatsAndCellFormatsAreReusedAndShared) {
   EXPECT_THAT(styles, HasSubstr(R"(<numFmt numFmtId="165" formatCode="dd-mm-yyyy")"));
   EXPECT_THAT(styles, HasSubstr(R"(<numFmts count="2">)"));
   EXPECT_THAT(styles, HasSubstr(R"(<cellXfs count="4">)"));
-  EXPECT_THAT(styles, HasSubstr(
-      R"(<xf numFmtId="165" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"));
+  EXPECT_THAT(
+      styles,
+      HasSubstr(
+          R"(<xf numFmtId="165" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"));
   const std::string sheet = EntryText(path, "xl/worksheets/sheet1.xml");
   EXPECT_THAT(sheet, HasSubstr(R"(<c r="A1" s="2">)"));
   EXPECT_THAT(sheet, HasSubstr(R"(<c r="A2" s="2">)"));
   EXPECT_THAT(sheet, HasSubstr(R"(<c r="B1" s="2">)"));
   EXPECT_THAT(sheet, HasSubstr(R"(<c r="A6" s="3">)"));
-  EXPECT_THAT(styles, HasSubstr(
-      R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"));
+  EXPECT_THAT(
+      styles,
+      HasSubstr(
+          R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"));
 }
 
 // Cells without an element get one, in column order within their row; missing rows are created
@@ -70,10 +74,10 @@ TEST(HostWrite, CellsWithoutElementsAreCreatedInOrder) {
   {
     auto app = CreateBuiltinApplication();
     Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
-    sheet.Cells(6, 2).NumberFormat("0.00");  // between A6 and C6
-    sheet.Cells(2, 3).NumberFormat("0.00");  // before D2
-    sheet.Cells(4, 5).NumberFormat("0.00");  // row 4 does not exist
-    sheet.Cells(9, 1).NumberFormat("0.00");  // after the last row
+    sheet.Cells(6, 2).NumberFormat("0.00");     // between A6 and C6
+    sheet.Cells(2, 3).NumberFormat("0.00");     // before D2
+    sheet.Cells(4, 5).NumberFormat("0.00");     // row 4 does not exist
+    sheet.Cells(9, 1).NumberFormat("0.00");     // after the last row
     sheet.Cells(1, 9).NumberFormat("General");  // nothing to change: no element
     const Range used = sheet.UsedRange();
     EXPECT_EQ(used.Row() + used.RowCount() - 1, 9);
@@ -111,7 +115,8 @@ TEST(HostWrite, AddingCellsKeepsPositionalCellsInPlace) {
 
   const std::string positional = dir / "positional.xlsx";
   WriteZip(positional, MinimalWorkbook(R"(<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>)"
-                                       R"(<row><c><v>4</v></c></row>)", kStyles));
+                                       R"(<row><c><v>4</v></c></row>)",
+                                       kStyles));
   {
     auto app = CreateBuiltinApplication();
     Worksheet& sheet = *app->Workbooks().Open(positional).Worksheets()[0];
@@ -174,7 +179,8 @@ TEST(HostWrite, ProtectedSheetsRefuseLockedCells) {
 
   TempDir dir;
   const std::string allowed = dir / "allowed.xlsx";
-  WriteZip(allowed, MinimalWorkbook(kSheet, kStyles, R"(<sheetProtection sheet="1" formatCells="0"/>)"));
+  WriteZip(allowed,
+           MinimalWorkbook(kSheet, kStyles, R"(<sheetProtection sheet="1" formatCells="0"/>)"));
   Workbook& other = app->Workbooks().Open(allowed);
   EXPECT_NO_THROW(other.Worksheets()[0]->Cells(1, 1).NumberFormat("dd-mm-yyyy"));
 }

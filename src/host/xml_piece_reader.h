@@ -1,0 +1,52 @@
+#pragma once
+
+// Reads a large part from the package a piece at a time, cutting it as XmlChunks does while
+// the bytes arrive, so that neither the whole text nor the whole tree is ever in memory.
+
+#include <cstddef>
+#include <functional>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+#include "host/package.h"
+#include "host/xml_chunks.h"
+
+namespace orv::host {
+
+class XmlPieceReader {
+ public:
+  // Reads through `reader` the content of the first `container` element, cut after `item` end
+  // tags into pieces of about `pieceSize` bytes.
+  XmlPieceReader(Package::Reader& reader, std::string_view container, std::string_view item,
+                 std::size_t pieceSize);
+
+  // Calls visit(fragment, piece) for every piece in order. False when the part must be read
+  // whole instead: not UTF-8, no container, a piece that does not parse alone, or the part
+  // ending early (visit may have been called for some pieces then). After true, chunks() has
+  // the bounds and skeleton() the part without the container's content.
+  bool Run(unsigned flags,
+           const std::function<void(pugi::xml_node fragment, std::size_t piece)>& visit);
+
+  // The container's name prefix ("x" for <x:sheetData>), known before the first visit.
+  const std::string& prefix() const { return prefix_; }
+  XmlChunks& chunks() { return chunks_; }
+  const std::string& skeleton() const { return skeleton_; }
+
+ private:
+  // Appends the next stretch of the part to the window; false at its end.
+  bool Fill();
+
+  Package::Reader& reader_;
+  std::string container_;
+  std::string item_;
+  std::size_t pieceSize_;
+  std::string window_;  // the part's bytes from windowStart_ on
+  std::size_t windowStart_ = 0;
+  std::size_t read_ = 0;  // bytes read from the part
+  std::string prefix_;
+  XmlChunks chunks_;
+  std::string skeleton_;
+};
+
+}  // namespace orv::host
