@@ -204,6 +204,8 @@ const Locale* Locale::FromFormatTag(std::string_view id) {
     }
     return nullptr;
   };
+  // "[$-en-US,1]": a language tag may carry the numeral and calendar after a comma.
+  id = id.substr(0, id.find(','));
   if (id.empty()) return nullptr;
   const bool hex = std::all_of(id.begin(), id.end(), [](char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;

@@ -76,6 +76,7 @@ TEST(RealWorldCodes, LocaleTaggedDatesShowTheTaggedLanguagesNames) {
   ExpectAll({{"[$-407]dddd, d. mmmm yyyy", {{N(kAfternoon), "Dienstag, 8. Dezember 2026"}}},
              {"[$-C07]mmmm", {{N(kAfternoon), "Dezember"}}},
              {"[$-fr-FR]mmmm", {{N(kAfternoon), "d\u00e9cembre"}}},
+             {"[$-de-DE,1]mmmm", {{N(kAfternoon), "Dezember"}}},
              // A tag for a locale we do not hold keeps the user's names.
              {"[$-41F]mmmm", {{N(kAfternoon), "December"}}}});
   // Separators still follow the user's locale.
