@@ -1,11 +1,14 @@
 #include "host/shared_strings.h"
 
+#include <memory>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "host/package.h"
 #include "host/package_error.h"
 #include "host/xml_chunks.h"
 #include "host/xml_part.h"
+#include "host/xml_piece_reader.h"
 
 namespace orv::host {
 
@@ -78,41 +81,72 @@ void SharedStrings::AppendText(std::string& out, std::string_view text) {
 }
 
 SharedStrings::SharedStrings(Package& package, const std::string& partName) {
-  const std::string xml = XmlPart::ToUtf8(package.Read(partName), package.path(), partName);
+  const std::string& file = package.path();
+  std::string prefix;
+  const auto visit = [&](pugi::xml_node fragment, std::size_t piece) {
+    if (piece == 0) NameElements(prefix);
+    ReadItems(fragment, file, partName);
+  };
+  {
+    const std::unique_ptr<Package::Reader> reader = package.OpenReader(partName);
+    XmlPieceReader pieces(*reader, "sst", "si", std::size_t{1} << 20);
+    const auto streamed = [&](pugi::xml_node fragment, std::size_t piece) {
+      prefix = pieces.prefix();
+      visit(fragment, piece);
+    };
+    pugi::xml_document skeleton;
+    if (pieces.Run(XmlPart::kParseFlags | pugi::parse_embed_pcdata, streamed)) {
+      const std::string& text = pieces.skeleton();
+      XmlPart::Load(skeleton, text.data(), text.size(), file, partName);
+      if (!XmlPart::Is(skeleton.document_element(), ooxml::kMain, "sst")) {
+        throw ReadError(file, partName, "the root element is not <sst>");
+      }
+      pool_.shrink_to_fit();
+      return;
+    }
+  }
+  // Not UTF-8, or cut in the wrong place: read whole.
+  pool_.clear();
+  ends_.clear();
+  const std::string xml = XmlPart::ToUtf8(package.Read(partName), file, partName);
   std::optional<XmlChunks> chunks = XmlChunks::Split(xml, "sst", "si", std::size_t{1} << 20);
   pugi::xml_document skeleton;
   const std::string skeletonXml = chunks ? chunks->Skeleton(xml) : xml;
-  XmlPart::Load(skeleton, skeletonXml.data(), skeletonXml.size(), package.path(), partName);
+  XmlPart::Load(skeleton, skeletonXml.data(), skeletonXml.size(), file, partName);
   if (!chunks || !XmlPart::Is(skeleton.document_element(), ooxml::kMain, "sst")) {
-    throw ReadError(package.path(), partName, "the root element is not <sst>");
+    throw ReadError(file, partName, "the root element is not <sst>");
   }
-  const std::string& prefix = chunks->prefix();
-  const auto qualified = [&](const char* local) {
-    return prefix.empty() ? std::string(local) : prefix + ":" + local;
-  };
-  const std::string si = qualified("si"), t = qualified("t"), r = qualified("r");
-  chunks->ParsePieces(
-      xml, XmlPart::kParseFlags | pugi::parse_embed_pcdata, package.path(), partName,
-      [&](pugi::xml_node fragment, std::size_t) {
-        for (pugi::xml_node item = fragment.first_child(); item; item = item.next_sibling()) {
-          if (item.type() != pugi::node_element || si != item.name()) continue;
-          // Phonetic runs (rPh) are not part of the displayed text.
-          for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
-            if (t == part.name()) {
-              AppendText(pool_, part.text().get());
-            } else if (r == part.name()) {
-              for (pugi::xml_node run = part.first_child(); run; run = run.next_sibling()) {
-                if (t == run.name()) AppendText(pool_, run.text().get());
-              }
-            }
-          }
-          if (pool_.size() > UINT32_MAX) {
-            throw ReadError(package.path(), partName, "the shared strings exceed 4 GiB");
-          }
-          ends_.push_back(static_cast<std::uint32_t>(pool_.size()));
-        }
-      });
+  prefix = chunks->prefix();
+  chunks->ParsePieces(xml, XmlPart::kParseFlags | pugi::parse_embed_pcdata, file, partName, visit);
   pool_.shrink_to_fit();
+}
+
+void SharedStrings::NameElements(const std::string& prefix) {
+  const std::string pre = prefix.empty() ? "" : prefix + ":";
+  si_ = pre + "si";
+  t_ = pre + "t";
+  r_ = pre + "r";
+}
+
+void SharedStrings::ReadItems(pugi::xml_node fragment, const std::string& file,
+                              const std::string& partName) {
+  for (pugi::xml_node item = fragment.first_child(); item; item = item.next_sibling()) {
+    if (item.type() != pugi::node_element || si_ != item.name()) continue;
+    // Phonetic runs (rPh) are not part of the displayed text.
+    for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
+      if (t_ == part.name()) {
+        AppendText(pool_, part.text().get());
+      } else if (r_ == part.name()) {
+        for (pugi::xml_node run = part.first_child(); run; run = run.next_sibling()) {
+          if (t_ == run.name()) AppendText(pool_, run.text().get());
+        }
+      }
+    }
+    if (pool_.size() > UINT32_MAX) {
+      throw ReadError(file, partName, "the shared strings exceed 4 GiB");
+    }
+    ends_.push_back(static_cast<std::uint32_t>(pool_.size()));
+  }
 }
 
 }  // namespace orv::host

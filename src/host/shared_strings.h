@@ -3,6 +3,7 @@
 // The workbook's shared-string table, held as one text pool with end offsets.
 
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class SharedStrings {
   static void AppendText(std::string& out, std::string_view text);
 
  private:
+  void NameElements(const std::string& prefix);
+  void ReadItems(pugi::xml_node fragment, const std::string& file, const std::string& partName);
+
+  std::string si_, t_, r_;  // qualified names with the part's prefix
   std::string pool_;
   std::vector<std::uint32_t> ends_;
 };
