@@ -121,7 +121,9 @@ TEST(NumberFormatCodes, AnyInputCompilesOrIsRefusedAndRendersWithoutCrashing) {
   const std::vector<std::string> pieces = {
       "0", "#", "?", ".", ",", "%", "E+", "e-", "/", "@", ";", "\"", "\\", "_", "*", "[", "]",
       "[Red]", "[>=5]", "[<-1]", "[$\xe2\x82\xac-407]", "[h]", "[mm]", "d", "mm", "yyyy", "h",
-      "ss", ".000", "AM/PM", "A/P", "General", "b2", "e", "g", "'", " ", "\xe2\x98\x83", "9", "/16"};
+      "ss", ".000", "AM/PM", "A/P", "General", "b2", "e", "g", "'", " ", "\xe2\x98\x83", "9", "/16",
+      "[$-411]", "[$-ja-JP-x-gannen]", "[$-409]", "[$-de-DE,1]", "[$-F800]", "[$-x-systime]",
+      "[DBNum1]", "ggg", "ee"};
   std::mt19937 rng(12345);
   int compiled = 0;
   for (int i = 0; i < 20000; ++i) {
