@@ -159,6 +159,15 @@ class ZipBuilder {
     streams_.push_back(&stream);
   }
 
+  // Gives the new package the archive comment of `from`.
+  void CopyComment(zip_t* from) {
+    int length = 0;
+    const char* comment = zip_get_archive_comment(from, &length, ZIP_FL_ENC_RAW);
+    if (comment != nullptr && length > 0) {
+      zip_set_archive_comment(zip_, comment, static_cast<zip_uint16_t>(length));
+    }
+  }
+
   // Adds entry `index` of `from` with its compressed bytes as they are.
   void CopyRaw(zip_t* from, zip_uint64_t index, const std::string& name) {
     zip_stat_t st;
@@ -270,6 +279,7 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
   if (replaced.empty() && streamed.empty() && added.empty()) return;
 
   ZipBuilder builder(path);
+  builder.CopyComment(package_.archive());
   for (const Package::Entry& entry : package_.entries()) {
     if (entry.shadowed) continue;  // a repeated name: the entry read is the one kept
     const std::string key = Package::KeyOf(entry.partName);

@@ -113,5 +113,29 @@ TEST(HostRead, ApplicationWithoutWindow) {
   EXPECT_THROW(app->Workbooks().Open(Fixture("regular/opx-1904.xlsx")), HostError);
 }
 
+// Visible and the range prompt go through the window's HostUi when there is one.
+TEST(HostRead, VisibleAndInputBoxUseTheWindow) {
+  struct FakeUi : HostUi {
+    void SetVisible(Application&, bool visible) override { shown.push_back(visible); }
+    Range PromptForRange(Application& app, std::string_view prompt) override {
+      prompts.emplace_back(prompt);
+      return app.Workbooks()(1).Worksheets()[0]->Cells(2, 2);
+    }
+    std::vector<bool> shown;
+    std::vector<std::string> prompts;
+  } ui;
+  HostOptions options;
+  options.ui = &ui;
+  auto app = CreateBuiltinApplication(options);
+  app->Workbooks().Open(Fixture("regular/opx-1904.xlsx"));
+  app->Visible(true);
+  const Range block = app->InputBox("Highlight a block of cells with mouse", 8);
+  ASSERT_FALSE(block.IsNothing());
+  EXPECT_EQ(block.Text(), "3/15/2023");
+  EXPECT_THAT(ui.prompts, ElementsAre("Highlight a block of cells with mouse"));
+  app->Quit();
+  EXPECT_THAT(ui.shown, ElementsAre(true, false));
+}
+
 }  // namespace
 }  // namespace orv::host::testing

@@ -173,5 +173,45 @@ TEST(HostSave, PermissionsAndSymbolicLinksAreKept) {
   EXPECT_EQ(sheet.CellText(2, 1), "id 14");
 }
 
+// Entries keep their order (a new styles part comes last) and the package its comment.
+TEST(HostSave, EntryOrderAndCommentAreKept) {
+  TempDir dir;
+  const std::string path = CopyFixture(dir, "odd/no-styles.xlsx");
+  const auto names = [](const std::string& file, std::string* comment) {
+    std::vector<std::string> list;
+    int error = 0;
+    zip_t* z = zip_open(file.c_str(), 0, &error);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+      list.push_back(zip_get_name(z, static_cast<zip_uint64_t>(i), 0));
+    }
+    if (comment != nullptr) {
+      const char* text = zip_get_archive_comment(z, nullptr, 0);
+      *comment = text != nullptr ? text : "";
+      zip_set_archive_comment(z, "made by hand", 12);
+      zip_close(z);
+    } else {
+      zip_discard(z);
+    }
+    return list;
+  };
+  std::string comment;
+  const auto before = names(path, &comment);
+  {
+    auto app = CreateBuiltinApplication();
+    Workbook& book = app->Workbooks().Open(path);
+    book.Worksheets()[0]->Cells(2, 2).NumberFormat("dd-mm-yyyy");
+    book.Save();
+  }
+  auto after = names(path, nullptr);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after.back(), "xl/styles.xml");
+  after.pop_back();
+  EXPECT_EQ(after, before);
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  EXPECT_STREQ(zip_get_archive_comment(z, nullptr, 0), "made by hand");
+  zip_discard(z);
+}
+
 }  // namespace
 }  // namespace orv::host::testing
