@@ -47,7 +47,7 @@ void BuiltinWorksheet::SetCellNumberFormat(int row, int column, std::string_view
   const auto r = static_cast<std::uint32_t>(row), c = static_cast<std::uint32_t>(column);
   CellStore& cells = part_->cells();
   const CellStore::Cell* existing = cells.Find(r, c);
-  const std::uint32_t current = existing ? existing->style : part_->ColumnStyle(c);
+  const std::uint32_t current = existing ? existing->style : part_->DefaultStyle(r, c);
   if (part_->protectsFormats() && styles.IsLocked(current)) {
     throw HostError("The cell or chart you're trying to change is on a protected sheet (cell " +
                         WorksheetPart::ColumnName(c) + std::to_string(r) + " of sheet \"" + name_ +

@@ -97,6 +97,7 @@ WorksheetPart::WorksheetPart(Package& package, std::string partName, const Share
   if (!ReadStreamed(package)) {
     cells_ = CellStore();
     pieces_.clear();
+    rowStyles_.clear();
     ReadWhole(package);
   }
 }
@@ -200,6 +201,9 @@ void WorksheetPart::ReadRows(pugi::xml_node fragment, std::size_t piece, std::ui
                           "\", outside the sheet");
     }
     lastRow = number;
+    if (row.attribute("customFormat").as_bool(false)) {
+      rowStyles_[number] = row.attribute("s").as_uint(0);
+    }
     info.firstRow = info.hasRows ? std::min(info.firstRow, number) : number;
     info.lastRow = std::max(info.lastRow, number);
     info.hasRows = true;
@@ -312,7 +316,8 @@ void WorksheetPart::ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t 
   cells_.Add(static_cast<std::uint16_t>(column), kind, payload, style);
 }
 
-std::uint32_t WorksheetPart::ColumnStyle(std::uint32_t column) const {
+std::uint32_t WorksheetPart::DefaultStyle(std::uint32_t row, std::uint32_t column) const {
+  if (const auto it = rowStyles_.find(row); it != rowStyles_.end()) return it->second;
   for (const ColumnRange& range : columnStyles_) {
     if (column >= range.first && column <= range.last) return range.style;
   }

@@ -4,6 +4,7 @@
 // in the part so that a save rewrites only the pieces holding changed cells.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,9 @@ class WorksheetPart {
   const CellStore& cells() const { return cells_; }
   // The value of a cell as the number-format engine takes it.
   numfmt::CellValue ValueOf(const CellStore::Cell& cell) const;
-  // The format of an empty cell of `column` that has no cell element (<col style>).
-  std::uint32_t ColumnStyle(std::uint32_t column) const;
+  // The format of a cell that has no cell element: its row's (<row customFormat="1" s>), else
+  // its column's (<col style>), else the default.
+  std::uint32_t DefaultStyle(std::uint32_t row, std::uint32_t column) const;
   // Whether the sheet is protected against formatting cells.
   bool protectsFormats() const { return protectsFormats_; }
 
@@ -75,6 +77,7 @@ class WorksheetPart {
     std::uint32_t first, last, style;
   };
   std::vector<ColumnRange> columnStyles_;
+  std::map<std::uint32_t, std::uint32_t> rowStyles_;
   bool protectsFormats_ = false;
   bool storedAsUtf8_ = true;
   // Qualified names of the sheet data elements, with the part's prefix.

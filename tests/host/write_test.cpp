@@ -99,6 +99,36 @@ TEST(HostWrite, CellsWithoutElementsAreCreatedInOrder) {
   EXPECT_EQ(used.ColumnCount(), 5);
 }
 
+// A cell without an element takes its row's format, else its column's, as the base of the copy.
+TEST(HostWrite, NewCellsStartFromRowAndColumnFormats) {
+  const std::string styles =
+      R"(<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+      R"(<xf numFmtId="14" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">)"
+      R"(<alignment horizontal="left"/></xf></cellXfs>)";
+  TempDir dir;
+  const std::string path = dir / "book.xlsx";
+  auto parts = MinimalWorkbook(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                               R"(<row r="8" customFormat="1" s="1"/>)",
+                               styles);
+  parts[4].second.replace(parts[4].second.find("<sheetData>"), 11,
+                          R"(<cols><col min="3" max="3" style="1"/></cols><sheetData>)");
+  WriteZip(path, parts);
+  {
+    auto app = CreateBuiltinApplication();
+    Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
+    sheet.Cells(5, 3).NumberFormat("dd-mm-yyyy");  // column C's format
+    sheet.Cells(8, 4).NumberFormat("dd-mm-yyyy");  // row 8's format
+    sheet.Cells(5, 4).NumberFormat("dd-mm-yyyy");  // the default
+    app->Workbooks()(1).Save();
+  }
+  const std::string xml = EntryText(path, "xl/worksheets/sheet1.xml");
+  EXPECT_THAT(xml, HasSubstr(R"(<row r="5"><c r="C5" s="2"/><c r="D5" s="3"/></row>)"));
+  EXPECT_THAT(xml, HasSubstr(R"(<c r="D8" s="2"/>)"));
+  EXPECT_THAT(EntryText(path, "xl/styles.xml"),
+              HasSubstr(R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" )"
+                        R"(applyAlignment="1" applyNumberFormat="1"><alignment)"));
+}
+
 // An empty <sheetData/> and cells without references (positions follow each other) keep their
 // meaning when cells are added among them.
 TEST(HostWrite, AddingCellsKeepsPositionalCellsInPlace) {
