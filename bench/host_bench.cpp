@@ -1,7 +1,8 @@
 // The whole job on one workbook through the built-in host: open, read every cell's text, give
 // the date cells a new format, save, quit. Works on a copy; prints one machine-readable line:
 //   orvandel seconds=... peak_kib=... cells=... date_cells=... open_s=... visit_s=... save_s=...
-// (open_s: Open; visit_s: reading texts and setting formats; save_s: Save and Quit).
+//   cpu_s=... (open_s: Open; visit_s: reading texts and setting formats; save_s: Save and Quit;
+// cpu_s: CPU time of the whole process).
 //
 // Usage: host_bench WORKBOOK [--format CODE]
 // A large input: python3 bench/generate_workbook.py big.xlsx --rows 100000
@@ -26,6 +27,14 @@ long PeakKib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;  // kibibytes on Linux
+}
+
+// User and system CPU time: steadier than the wall time on a shared machine.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
 }  // namespace
@@ -86,8 +95,8 @@ int main(int argc, char** argv) {
   fs::remove(copy, ec);
   std::printf(
       "orvandel seconds=%.3f peak_kib=%ld cells=%lld date_cells=%lld open_s=%.3f visit_s=%.3f "
-      "save_s=%.3f\n",
+      "save_s=%.3f cpu_s=%.3f\n",
       secondsOf(end - start), PeakKib(), cells, dateCells, secondsOf(opened - start),
-      secondsOf(visited - opened), secondsOf(end - visited));
+      secondsOf(visited - opened), secondsOf(end - visited), CpuSeconds());
   return 0;
 }
