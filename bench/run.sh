@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Runs every benchmark executable built in BUILD (default: build).
+# `make bench`: the engine's micro-benchmarks, then the whole job on the generated 100,000-row
+# workbook, through the conversion routines and side by side with the openpyxl script.
 set -euo pipefail
 build=${1:-build}
-for b in "$build"/bench/*_bench; do
-  [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b"
+here=$(cd "$(dirname "$0")" && pwd)
+workdir="${TMPDIR:-/tmp}/orvandel-bench"
+mkdir -p "$workdir"
+workbook="$workdir/bench-100000.xlsx"
+[ -f "$workbook" ] || /usr/bin/python3 "$here/generate_workbook.py" "$workbook" --rows 100000
+
+for b in numfmt_bench isdate_bench; do
+  echo "== $b"
+  "$build/bench/$b"
 done
+echo "== host_bench (open, read every cell's text, format the date cells, save)"
+cp "$workbook" "$workdir/host-bench-copy.xlsx"
+"$build/bench/host_bench" "$workdir/host-bench-copy.xlsx"
+echo "== conversion_bench"
+"$build/bench/conversion_bench" "$workbook"
+echo "== compare.sh (openpyxl script against orvandel-cli convert)"
+"$here/compare.sh" "$build" --workdir "$workdir"
