@@ -112,13 +112,6 @@ std::optional<XmlChunks> XmlChunks::Split(std::string_view xml, std::string_view
   return chunks;
 }
 
-XmlChunks XmlChunks::Whole() const {
-  XmlChunks whole;
-  whole.prefix_ = prefix_;
-  whole.bounds_ = {contentBegin(), contentEnd()};
-  return whole;
-}
-
 std::string XmlChunks::Skeleton(std::string_view xml) const {
   std::string skeleton(xml.substr(0, contentBegin()));
   skeleton.append(xml.substr(contentEnd()));

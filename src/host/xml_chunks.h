@@ -32,8 +32,6 @@ class XmlChunks {
   // before `limit`; npos when there is none.
   static std::size_t CutAfter(std::string_view xml, std::string_view itemEnd, std::size_t from,
                               std::size_t limit);
-  // The same split with the whole content as one piece.
-  XmlChunks Whole() const;
 
   // Parses every piece of `xml` as a fragment with `flags` and calls visit(fragment, piece) in
   // order. A piece that does not parse is joined with all that follow it (the cut was wrong, or
