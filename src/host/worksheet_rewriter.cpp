@@ -22,11 +22,20 @@ std::string Reference(std::uint32_t row, std::uint32_t column) {
   return WorksheetPart::ColumnName(column) + std::to_string(row);
 }
 
+// Appends what pugixml writes. A carriage return in the tree came from "&#13;" (a parser turns
+// every literal one into a line feed), and pugixml writes it as it is: it is written back as
+// the reference, or the next reader would see a line feed.
 class StringWriter : public pugi::xml_writer {
  public:
   explicit StringWriter(std::string& out) : out_(out) {}
   void write(const void* data, std::size_t size) override {
-    out_.append(static_cast<const char*>(data), size);
+    std::string_view text(static_cast<const char*>(data), size);
+    for (std::size_t cr; (cr = text.find('\r')) != std::string_view::npos;) {
+      out_.append(text.substr(0, cr));
+      out_ += "&#13;";
+      text.remove_prefix(cr + 1);
+    }
+    out_.append(text);
   }
 
  private:

@@ -22,7 +22,8 @@ int CountOf(const std::string& text, const std::string& what) {
 const char* kSheet =
     R"(<row r="1"><c r="A1" s="1"><v>45000</v></c><c r="B1"><v>7</v></c></row>)"
     R"(<row r="2"><c r="A2" s="1"><v>45001</v></c><c r="D2" t="inlineStr"><is><t>x</t></is></c></row>)"
-    R"(<row r="6"><c r="A6"><v>1</v></c><c r="C6"><v>3</v></c></row>)";
+    R"(<row r="6"><c r="A6"><v>1</v></c><c r="C6"><v>3</v></c>)"
+    R"(<c r="D6" t="inlineStr"><is><t>a&#13;b</t></is></c></row>)";
 const char* kStyles =
     R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/></numFmts>)"
     R"(<fonts count="1"><font/></fonts><fills count="1"><fill/></fills><borders count="1"><border/></borders>)"
@@ -59,6 +60,8 @@ TEST(HostWrite, FormatsAndCellFormatsAreReusedAndShared) {
   EXPECT_THAT(sheet, HasSubstr(R"(<c r="A2" s="2">)"));
   EXPECT_THAT(sheet, HasSubstr(R"(<c r="B1" s="2">)"));
   EXPECT_THAT(sheet, HasSubstr(R"(<c r="A6" s="3">)"));
+  // A carriage return in a text of a rewritten row stays one.
+  EXPECT_THAT(sheet, HasSubstr("<t>a&#13;b</t>"));
   EXPECT_THAT(
       styles,
       HasSubstr(
