@@ -65,10 +65,26 @@ void CellStore::Finish() {
   textEnds_.shrink_to_fit();
 }
 
-const CellStore::Cell* CellStore::FindInFile(std::uint32_t row, std::uint32_t column) const {
+const CellStore::Row* CellStore::FindRow(std::uint32_t row) const {
+  // Cells are visited row by row: the row of the last call is tried first.
+  if (lastRow_ < rows_.size() && rows_[lastRow_].number == row) return &rows_[lastRow_];
   const auto r = std::lower_bound(rows_.begin(), rows_.end(), row,
                                   [](const Row& a, std::uint32_t n) { return a.number < n; });
   if (r == rows_.end() || r->number != row) return nullptr;
+  lastRow_ = static_cast<std::size_t>(r - rows_.begin());
+  return &*r;
+}
+
+std::pair<const CellStore::Cell*, const CellStore::Cell*> CellStore::RowCells(
+    std::uint32_t row) const {
+  const Row* r = FindRow(row);
+  if (r == nullptr) return {nullptr, nullptr};
+  return {cells_.data() + r->first, cells_.data() + r->first + r->count};
+}
+
+const CellStore::Cell* CellStore::FindInFile(std::uint32_t row, std::uint32_t column) const {
+  const Row* r = FindRow(row);
+  if (r == nullptr) return nullptr;
   const Cell* begin = cells_.data() + r->first;
   const Cell* end = begin + r->count;
   const Cell* c = std::lower_bound(begin, end, column,

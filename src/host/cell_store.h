@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv::host {
@@ -47,6 +48,9 @@ class CellStore {
   bool RowChanged(std::uint32_t row) const { return row < dirtyRows_.size() && dirtyRows_[row]; }
   bool AnyRowChanged(std::uint32_t first, std::uint32_t last) const;
 
+  // The cells of row `row` read from the file, sorted by column; empty when it has none.
+  std::pair<const Cell*, const Cell*> RowCells(std::uint32_t row) const;
+
   std::string_view TextOf(const Cell& cell) const;
   double NumberOf(const Cell& cell) const;
   // The box of every cell with a value or a non-default format; nothing on an empty sheet.
@@ -70,6 +74,7 @@ class CellStore {
     std::uint32_t first;
     std::uint32_t count;
   };
+  const Row* FindRow(std::uint32_t row) const;
   const Cell* FindInFile(std::uint32_t row, std::uint32_t column) const;
 
   std::vector<Row> rows_;
@@ -80,6 +85,7 @@ class CellStore {
   std::vector<bool> dirtyRows_;  // by row number
   std::size_t changedRows_ = 0;
   bool unordered_ = false;
+  mutable std::size_t lastRow_ = 0;  // index in rows_ of the last row found
 };
 
 }  // namespace orv::host

@@ -127,6 +127,8 @@ class WorksheetRewriter::PieceWriter {
 
   void ApplyRow(pugi::xml_node row, std::uint32_t number, const Added& added, std::size_t next,
                 std::size_t end) {
+    // The row's cells in the store and in the part are both in column order.
+    auto [stored, storedEnd] = cells_.RowCells(number);
     std::uint32_t column = 0;
     for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element || c_ != c.name()) continue;
@@ -139,9 +141,11 @@ class WorksheetRewriter::PieceWriter {
         c.prepend_attribute("r").set_value(Reference(number, column).c_str());
       }
       while (next < end && ColumnOf(added[next].first) < column) NewCell(row, c, added[next++]);
-      const CellStore::Cell* cell = cells_.Find(number, column);
-      if (cell != nullptr && (cell->flags & CellStore::kStyleChanged) != 0)
-        SetStyle(c, cell->style);
+      while (stored != storedEnd && stored->column < column) ++stored;
+      if (stored != storedEnd && stored->column == column &&
+          (stored->flags & CellStore::kStyleChanged) != 0) {
+        SetStyle(c, stored->style);
+      }
     }
     for (; next < end; ++next) NewCell(row, pugi::xml_node(), added[next]);
   }
