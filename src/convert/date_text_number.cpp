@@ -61,9 +61,42 @@ bool TakeThousands(Cursor& c, std::string_view sep) {
   return false;
 }
 
+// The ASCII bytes a number may be written with besides the locale's separators: digits, blanks,
+// signs, parentheses, the exponent, the percent sign and the ASCII currency symbols.
+constexpr std::array<bool, 128> kNumberBytes = [] {
+  std::array<bool, 128> bytes{};
+  for (char c = '0'; c <= '9'; ++c) bytes[static_cast<unsigned char>(c)] = true;
+  for (char c = '\t'; c <= '\r'; ++c) bytes[static_cast<unsigned char>(c)] = true;
+  for (std::string_view symbol : kCurrencySymbols) {
+    for (char c : symbol) {
+      if (static_cast<unsigned char>(c) < 0x80) bytes[static_cast<unsigned char>(c)] = true;
+    }
+  }
+  for (char c : std::string_view(" ()+-eE%")) bytes[static_cast<unsigned char>(c)] = true;
+  return bytes;
+}();
+
+// False when `text` holds an ASCII byte no part of a number can take: most texts that are not
+// numbers are turned away without being read.
+bool MayBeNumber(std::string_view text, const NumberSyntax& syntax) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || kNumberBytes[b]) continue;
+    // The blank reader takes any byte up to 0x8A after E2 80 as the end of a blank.
+    if (i >= 2 && text[i - 2] == '\xE2' && text[i - 1] == '\x80') continue;
+    if (syntax.decimalSeparator.find(c) == std::string_view::npos &&
+        syntax.thousandsSeparator.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadsAsNumber(std::string_view text, const NumberSyntax& syntax) {
+  if (!MayBeNumber(text, syntax)) return false;
   Cursor c(text);
   c.SkipBlanks();
   const bool paren = c.Take('(');
