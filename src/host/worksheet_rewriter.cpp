@@ -1,5 +1,6 @@
 #include "host/worksheet_rewriter.h"
 
+#include <cstring>
 #include <limits>
 #include <pugixml.hpp>
 #include <utility>
@@ -86,7 +87,98 @@ class WorksheetRewriter::PieceWriter {
     while (next < added.size()) next = NewRow(fragment, pugi::xml_node(), added, next);
   }
 
+  // Appends `text`, the rows of a piece to which no cell is added, to `out` with the changed
+  // formats written into the cells' own bytes; everything else stays as it was. False, with
+  // nothing appended, when the piece needs more than that (a row without its number, an
+  // attribute written with a reference).
+  bool Splice(std::string_view text, std::string& out) {
+    original_ = text;
+    buffer_.assign(text);
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(buffer_.data(), buffer_.size(), kFlags | pugi::parse_fragment,
+                                 pugi::encoding_utf8)) {
+      return false;
+    }
+    edits_.clear();
+    for (pugi::xml_node row = doc.first_child(); row; row = row.next_sibling()) {
+      if (row.type() != pugi::node_element || row_ != row.name()) continue;
+      const pugi::xml_attribute r = row.attribute("r");
+      if (!r) return false;
+      const std::uint32_t number = r.as_uint(0);
+      if (!cells_.RowChanged(number)) continue;
+      auto [stored, storedEnd] = cells_.RowCells(number);
+      std::uint32_t column = 0;
+      for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || c_ != c.name()) continue;
+        ++column;
+        if (pugi::xml_attribute ref = c.attribute("r")) {
+          std::uint32_t refRow = 0;
+          WorksheetPart::ParseReference(ref.value(), refRow, column);
+        }
+        while (stored != storedEnd && stored->column < column) ++stored;
+        if (stored != storedEnd && stored->column == column &&
+            (stored->flags & CellStore::kStyleChanged) != 0 && !SpliceStyle(c, stored->style)) {
+          return false;
+        }
+      }
+    }
+    std::size_t from = 0;
+    for (const Edit& edit : edits_) {
+      out.append(text.substr(from, edit.offset - from));
+      out += edit.insert;
+      from = edit.offset + edit.erase;
+    }
+    out.append(text.substr(from));
+    return true;
+  }
+
  private:
+  struct Edit {
+    std::size_t offset = 0;
+    std::size_t erase = 0;
+    std::string insert;
+  };
+
+  // Where the stored copy of `value` (a name or an attribute value inside buffer_) ends in the
+  // original text, or npos when the text there does not hold exactly those bytes.
+  std::size_t EndOf(const char* value, std::string_view text) const {
+    const std::size_t length = std::strlen(value);
+    if (value < buffer_.data() || value + length > buffer_.data() + buffer_.size()) {
+      return std::string_view::npos;
+    }
+    const auto offset = static_cast<std::size_t>(value - buffer_.data());
+    if (offset + length >= text.size() || text.compare(offset, length, value, length) != 0) {
+      return std::string_view::npos;
+    }
+    return offset + length;
+  }
+
+  // Records the edit giving cell `c` the format `style`, as SetStyle would write it.
+  bool SpliceStyle(pugi::xml_node c, std::uint32_t style) {
+    const std::string_view text(original_);
+    const std::string number = std::to_string(style);
+    if (const pugi::xml_attribute s = c.attribute("s")) {
+      // Quotes end the value only when no character reference was folded into it.
+      const std::size_t end = EndOf(s.value(), text);
+      if (end == std::string_view::npos || (text[end] != '"' && text[end] != '\'')) return false;
+      const std::size_t length = std::strlen(s.value());
+      edits_.push_back({end - length, length, number});
+    } else if (const pugi::xml_attribute r = c.attribute("r")) {
+      const std::size_t end = EndOf(r.value(), text);
+      if (end == std::string_view::npos || (text[end] != '"' && text[end] != '\'')) return false;
+      edits_.push_back({end + 1, 0, " s=\"" + number + "\""});
+    } else {
+      const std::size_t end = EndOf(c.name(), text);
+      if (end == std::string_view::npos ||
+          (text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && text[end] != '\r' &&
+           text[end] != '/' && text[end] != '>')) {
+        return false;
+      }
+      edits_.push_back({end, 0, " s=\"" + number + "\""});
+    }
+    return true;
+  }
+
   // A new row element before `before` (or at the end) with the added cells of one row.
   std::size_t NewRow(pugi::xml_node parent, pugi::xml_node before, const Added& added,
                      std::size_t next) {
@@ -152,6 +244,9 @@ class WorksheetRewriter::PieceWriter {
 
   const CellStore& cells_;
   std::string row_, c_;
+  std::string buffer_;         // the piece being spliced, parsed in place
+  std::string_view original_;  // the same piece as it was read
+  std::vector<Edit> edits_;    // in the order of their offsets
 };
 
 WorksheetRewriter::WorksheetRewriter(const WorksheetPart& part)
@@ -210,7 +305,7 @@ bool WorksheetRewriter::Next(std::string& out, const Source& source) {
     if (!dirty && piece.hasRows) dirty = part_.cells().AnyRowChanged(piece.firstRow, piece.lastRow);
     if (!dirty) {
       out.append(text);
-    } else {
+    } else if (!added_[i].empty() || !writer_->Splice(text, out)) {
       pugi::xml_document doc;
       if (!doc.load_buffer(text.data(), text.size(), kFlags | pugi::parse_fragment,
                            pugi::encoding_utf8)) {

@@ -1,0 +1,85 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "host/object_model.h"
+#include "host_test_util.h"
+
+namespace orv::host::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+const char* kStyles =
+    R"(<fonts count="1"><font/></fonts><fills count="1"><fill/></fills><borders count="1"><border/></borders>)"
+    R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+    R"(<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+    R"(<xf numFmtId="14" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>)";
+
+// Gives A1:D1 and A3 the format dd-mm-yyyy (a new cell format 2), saves, and returns the
+// sheet's sheet data as saved.
+std::string SaveWithNewFormats(const std::string& path) {
+  {
+    auto app = CreateBuiltinApplication();
+    Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
+    for (int column = 1; column <= 4; ++column) sheet.Cells(1, column).NumberFormat("dd-mm-yyyy");
+    sheet.Cells(3, 1).NumberFormat("dd-mm-yyyy");
+    app->Workbooks()(1).Save();
+  }
+  const std::string xml = EntryText(path, "xl/worksheets/sheet1.xml");
+  const std::size_t begin = xml.find("<sheetData>");
+  const std::size_t end = xml.find("</sheetData>");
+  return begin == std::string::npos || end == std::string::npos
+             ? xml
+             : xml.substr(begin + 11, end - begin - 11);
+}
+
+// Only the changed cells' format attributes change: quotes, attribute order, blanks between
+// elements, comments and character references elsewhere stay as they were written.
+TEST(HostRewriteInPlace, ChangedCellsKeepTheirOwnWriting) {
+  const std::string rows =
+      "\n  <row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c><c r='B1' s='0' t=\"n\"><v>7</v></c>"
+      "<!-- B1 < C1 --><c r=\"C1\"><v>8</v></c><c t=\"n\"\n><v>9</v></c></row>\n"
+      "  <row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a&#13;b &amp; c</t></is></c></row>\n"
+      "  <row r=\"3\" spans=\"1:1\"><c r=\"A3\" s=\"1\"/></row>\n";
+  TempDir dir;
+  const std::string path = dir / "book.xlsx";
+  WriteZip(path, MinimalWorkbook(rows, kStyles));
+  EXPECT_EQ(SaveWithNewFormats(path),
+            "\n  <row r=\"1\"><c r=\"A1\" s=\"2\"><v>45000</v></c><c r='B1' s='2' t=\"n\"><v>7</v></c>"
+            "<!-- B1 < C1 --><c r=\"C1\" s=\"2\"><v>8</v></c><c s=\"2\" t=\"n\"\n><v>9</v></c></row>\n"
+            "  <row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a&#13;b &amp; c</t></is></c></row>\n"
+            "  <row r=\"3\" spans=\"1:1\"><c r=\"A3\" s=\"2\"/></row>\n");
+
+  auto app = CreateBuiltinApplication();
+  Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
+  EXPECT_EQ(sheet.CellText(1, 1), "15-03-2023");
+  EXPECT_EQ(sheet.CellText(1, 2), "07-01-1900");
+  EXPECT_EQ(sheet.CellText(1, 4), "09-01-1900");
+  EXPECT_EQ(sheet.CellText(2, 1), "a\rb & c");
+}
+
+// A format written with a character reference, or a row without its number, is written anew
+// whole: still every cell gets its format and keeps its value.
+TEST(HostRewriteInPlace, UnusualWritingIsWrittenAnew) {
+  const std::string rows =
+      R"(<row r="1"><c r="A1" s="&#49;"><v>45000</v></c><c r="B1"><v>7</v></c>)"
+      R"(<c r="C1" s="1"><v>8</v></c><c r="D1"><v>9</v></c></row>)"
+      R"(<row><c r="A2"><v>1</v></c></row><row><c><v>45001</v></c></row>)";
+  TempDir dir;
+  const std::string path = dir / "book.xlsx";
+  WriteZip(path, MinimalWorkbook(rows, kStyles));
+  const std::string saved = SaveWithNewFormats(path);
+  EXPECT_THAT(saved, HasSubstr(R"(<c r="A1" s="2"><v>45000</v></c>)"));
+  EXPECT_THAT(saved, HasSubstr(R"(<row r="3"><c s="2"><v>45001</v></c></row>)"));
+
+  auto app = CreateBuiltinApplication();
+  Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
+  EXPECT_EQ(sheet.CellText(1, 1), "15-03-2023");
+  EXPECT_EQ(sheet.CellText(1, 2), "07-01-1900");
+  EXPECT_EQ(sheet.CellText(1, 4), "09-01-1900");
+  EXPECT_EQ(sheet.CellText(2, 1), "1");
+  EXPECT_EQ(sheet.CellText(3, 1), "16-03-2023");
+}
+
+}  // namespace
+}  // namespace orv::host::testing
