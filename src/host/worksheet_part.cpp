@@ -70,12 +70,15 @@ bool WorksheetPart::ParseReference(std::string_view ref, std::uint32_t& row,
     ++i;
   }
   if (i == 0 || col > static_cast<std::uint32_t>(Worksheet::kMaxColumns)) return false;
+  if (i == ref.size()) return false;
   std::uint32_t r = 0;
-  const auto res = std::from_chars(ref.data() + i, ref.data() + ref.size(), r);
-  if (res.ec != std::errc() || res.ptr != ref.data() + ref.size() || r < 1 ||
-      r > static_cast<std::uint32_t>(Worksheet::kMaxRows)) {
-    return false;
+  for (; i < ref.size(); ++i) {
+    const char ch = ref[i];
+    if (ch < '0' || ch > '9') return false;
+    r = r * 10 + static_cast<std::uint32_t>(ch - '0');
+    if (r > static_cast<std::uint32_t>(Worksheet::kMaxRows)) return false;
   }
+  if (r < 1) return false;
   row = r;
   column = col;
   return true;

@@ -95,7 +95,10 @@ class WorksheetRewriter::PieceWriter {
     original_ = text;
     buffer_.assign(text);
     pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(buffer_.data(), buffer_.size(), kFlags | pugi::parse_fragment,
+    // Only elements and the values of "r" and "s" are looked at, and those only when nothing
+    // in them would be decoded: the least parsing is enough.
+    if (!doc.load_buffer_inplace(buffer_.data(), buffer_.size(),
+                                 pugi::parse_minimal | pugi::parse_fragment,
                                  pugi::encoding_utf8)) {
       return false;
     }
@@ -103,7 +106,7 @@ class WorksheetRewriter::PieceWriter {
     for (pugi::xml_node row = doc.first_child(); row; row = row.next_sibling()) {
       if (row.type() != pugi::node_element || row_ != row.name()) continue;
       const pugi::xml_attribute r = row.attribute("r");
-      if (!r) return false;
+      if (!r || !Plain(r.value())) return false;
       const std::uint32_t number = r.as_uint(0);
       if (!cells_.RowChanged(number)) continue;
       auto [stored, storedEnd] = cells_.RowCells(number);
@@ -112,6 +115,7 @@ class WorksheetRewriter::PieceWriter {
         if (c.type() != pugi::node_element || c_ != c.name()) continue;
         ++column;
         if (pugi::xml_attribute ref = c.attribute("r")) {
+          if (!Plain(ref.value())) return false;
           std::uint32_t refRow = 0;
           WorksheetPart::ParseReference(ref.value(), refRow, column);
         }
@@ -139,6 +143,10 @@ class WorksheetRewriter::PieceWriter {
     std::string insert;
   };
 
+  // True when a parser that decodes would read `value` as it is written: no reference, no
+  // line break or tab to normalise.
+  static bool Plain(const char* value) { return std::strpbrk(value, "&\t\n\r") == nullptr; }
+
   // Where the stored copy of `value` (a name or an attribute value inside buffer_) ends in the
   // original text, or npos when the text there does not hold exactly those bytes.
   std::size_t EndOf(const char* value, std::string_view text) const {
@@ -158,7 +166,7 @@ class WorksheetRewriter::PieceWriter {
     const std::string_view text(original_);
     const std::string number = std::to_string(style);
     if (const pugi::xml_attribute s = c.attribute("s")) {
-      // Quotes end the value only when no character reference was folded into it.
+      if (!Plain(s.value())) return false;
       const std::size_t end = EndOf(s.value(), text);
       if (end == std::string_view::npos || (text[end] != '"' && text[end] != '\'')) return false;
       const std::size_t length = std::strlen(s.value());

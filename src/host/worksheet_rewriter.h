@@ -1,8 +1,9 @@
 #pragma once
 
 // Writes a worksheet part anew with its changed cell formats: pieces of the sheet data without
-// a change are copied byte for byte, the others are parsed, given the new formats and the cells
-// that had no element, and written again.
+// a change are copied byte for byte, pieces whose only changes are formats of existing cells
+// get the new values written into their own bytes, and the others are parsed, given the new
+// formats and the cells that had no element, and written again.
 
 #include <cstdint>
 #include <functional>

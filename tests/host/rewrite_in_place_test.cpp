@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/object_model.h"
 #include "host_test_util.h"
 
@@ -58,27 +61,37 @@ TEST(HostRewriteInPlace, ChangedCellsKeepTheirOwnWriting) {
   EXPECT_EQ(sheet.CellText(2, 1), "a\rb & c");
 }
 
-// A format written with a character reference, or a row without its number, is written anew
-// whole: still every cell gets its format and keeps its value.
+// A row without its number, or a number or format written with a character reference or a
+// line break, is written anew whole: still every cell gets its format and keeps its value.
 TEST(HostRewriteInPlace, UnusualWritingIsWrittenAnew) {
-  const std::string rows =
-      R"(<row r="1"><c r="A1" s="&#49;"><v>45000</v></c><c r="B1"><v>7</v></c>)"
-      R"(<c r="C1" s="1"><v>8</v></c><c r="D1"><v>9</v></c></row>)"
-      R"(<row><c r="A2"><v>1</v></c></row><row><c><v>45001</v></c></row>)";
-  TempDir dir;
-  const std::string path = dir / "book.xlsx";
-  WriteZip(path, MinimalWorkbook(rows, kStyles));
-  const std::string saved = SaveWithNewFormats(path);
-  EXPECT_THAT(saved, HasSubstr(R"(<c r="A1" s="2"><v>45000</v></c>)"));
-  EXPECT_THAT(saved, HasSubstr(R"(<row r="3"><c s="2"><v>45001</v></c></row>)"));
+  const std::string rowTwoAndThree = R"(<row><c r="A2"><v>1</v></c></row><row><c><v>45001</v></c></row>)";
+  const std::string rowTwo = R"(<row r="2"><c r="A2"><v>1</v></c></row>)";
+  const std::string rowThree = R"(<row r="3"><c><v>45001</v></c></row>)";
+  const std::string cells = R"(<c r="B1"><v>7</v></c><c r="C1" s="1"><v>8</v></c><c r="D1"><v>9</v></c>)";
+  const std::vector<std::string> sheets = {
+      R"(<row r="1"><c r="A1" s="&#49;"><v>45000</v></c>)" + cells + "</row>" + rowTwo + rowThree,
+      R"(<row r="1"><c r="&#65;1" s="1"><v>45000</v></c>)" + cells + "</row>" + rowTwo + rowThree,
+      "<row r=\"1\"><c r=\"A1\" s=\"1\n\"><v>45000</v></c>" + cells + "</row>" + rowTwo + rowThree,
+      R"(<row r="&#49;"><c r="A1" s="1"><v>45000</v></c>)" + cells + "</row>" + rowTwo + rowThree,
+      R"(<row r="1"><c r="A1" s="1"><v>45000</v></c>)" + cells + "</row>" + rowTwoAndThree,
+  };
+  for (const std::string& rows : sheets) {
+    SCOPED_TRACE(rows);
+    TempDir dir;
+    const std::string path = dir / "book.xlsx";
+    WriteZip(path, MinimalWorkbook(rows, kStyles));
+    const std::string saved = SaveWithNewFormats(path);
+    EXPECT_THAT(saved, HasSubstr(R"(<c r="A1" s="2"><v>45000</v></c>)"));
 
-  auto app = CreateBuiltinApplication();
-  Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
-  EXPECT_EQ(sheet.CellText(1, 1), "15-03-2023");
-  EXPECT_EQ(sheet.CellText(1, 2), "07-01-1900");
-  EXPECT_EQ(sheet.CellText(1, 4), "09-01-1900");
-  EXPECT_EQ(sheet.CellText(2, 1), "1");
-  EXPECT_EQ(sheet.CellText(3, 1), "16-03-2023");
+    auto app = CreateBuiltinApplication();
+    Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
+    EXPECT_EQ(sheet.CellText(1, 1), "15-03-2023");
+    EXPECT_EQ(sheet.CellText(1, 2), "07-01-1900");
+    EXPECT_EQ(sheet.CellText(1, 3), "08-01-1900");
+    EXPECT_EQ(sheet.CellText(1, 4), "09-01-1900");
+    EXPECT_EQ(sheet.CellText(2, 1), "1");
+    EXPECT_EQ(sheet.CellText(3, 1), "16-03-2023");
+  }
 }
 
 }  // namespace
