@@ -1,5 +1,6 @@
 #include "host/worksheet_rewriter.h"
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <pugixml.hpp>
@@ -112,24 +113,36 @@ class WorksheetRewriter::PieceWriter {
       auto [stored, storedEnd] = cells_.RowCells(number);
       std::uint32_t column = 0;
       for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element || c_ != c.name()) continue;
+        if (c.type() != pugi::node_element || std::strcmp(c.name(), c_.c_str()) != 0) continue;
         ++column;
-        if (pugi::xml_attribute ref = c.attribute("r")) {
+        // The first of each, as a lookup by name finds it.
+        pugi::xml_attribute ref, s;
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+          const char* name = a.name();
+          if (name[0] == 'r' && name[1] == '\0' && !ref) ref = a;
+          if (name[0] == 's' && name[1] == '\0' && !s) s = a;
+        }
+        if (ref) {
           if (!Plain(ref.value())) return false;
           std::uint32_t refRow = 0;
           WorksheetPart::ParseReference(ref.value(), refRow, column);
         }
         while (stored != storedEnd && stored->column < column) ++stored;
         if (stored != storedEnd && stored->column == column &&
-            (stored->flags & CellStore::kStyleChanged) != 0 && !SpliceStyle(c, stored->style)) {
+            (stored->flags & CellStore::kStyleChanged) != 0 &&
+            !SpliceStyle(c, ref, s, stored->style)) {
           return false;
         }
       }
     }
     std::size_t from = 0;
+    char number[16];
     for (const Edit& edit : edits_) {
       out.append(text.substr(from, edit.offset - from));
-      out += edit.insert;
+      const auto written = std::to_chars(number, number + sizeof number, edit.style).ptr;
+      if (edit.erase == 0) out += " s=\"";
+      out.append(number, written);
+      if (edit.erase == 0) out += '"';
       from = edit.offset + edit.erase;
     }
     out.append(text.substr(from));
@@ -137,10 +150,12 @@ class WorksheetRewriter::PieceWriter {
   }
 
  private:
+  // At `offset`, `erase` bytes (a format's value) give way to `style`; with none erased, the
+  // whole attribute is inserted.
   struct Edit {
     std::size_t offset = 0;
     std::size_t erase = 0;
-    std::string insert;
+    std::uint32_t style = 0;
   };
 
   // True when a parser that decodes would read `value` as it is written: no reference, no
@@ -161,20 +176,22 @@ class WorksheetRewriter::PieceWriter {
     return offset + length;
   }
 
-  // Records the edit giving cell `c` the format `style`, as SetStyle would write it.
-  bool SpliceStyle(pugi::xml_node c, std::uint32_t style) {
+  // Records the edit giving cell `c`, with attributes `r` and `s` (either may be empty), the
+  // format `style`, as SetStyle would write it.
+  bool SpliceStyle(pugi::xml_node c, pugi::xml_attribute r, pugi::xml_attribute s,
+                   std::uint32_t style) {
     const std::string_view text(original_);
-    const std::string number = std::to_string(style);
-    if (const pugi::xml_attribute s = c.attribute("s")) {
+    if (s) {
       if (!Plain(s.value())) return false;
       const std::size_t end = EndOf(s.value(), text);
       if (end == std::string_view::npos || (text[end] != '"' && text[end] != '\'')) return false;
       const std::size_t length = std::strlen(s.value());
-      edits_.push_back({end - length, length, number});
-    } else if (const pugi::xml_attribute r = c.attribute("r")) {
+      if (length == 0) return false;
+      edits_.push_back({end - length, length, style});
+    } else if (r) {
       const std::size_t end = EndOf(r.value(), text);
       if (end == std::string_view::npos || (text[end] != '"' && text[end] != '\'')) return false;
-      edits_.push_back({end + 1, 0, " s=\"" + number + "\""});
+      edits_.push_back({end + 1, 0, style});
     } else {
       const std::size_t end = EndOf(c.name(), text);
       if (end == std::string_view::npos ||
@@ -182,7 +199,7 @@ class WorksheetRewriter::PieceWriter {
            text[end] != '/' && text[end] != '>')) {
         return false;
       }
-      edits_.push_back({end, 0, " s=\"" + number + "\""});
+      edits_.push_back({end, 0, style});
     }
     return true;
   }
