@@ -15,7 +15,7 @@ namespace {
 const std::vector<std::string> kWorkbooks = {
     "lo-csv.xlsx",         "lo-multi.xlsx",  "rw-corner.xlsx",
     "rw-dates.xlsx",       "rw-features.xlsx", "rw-formulas.xlsx",
-    "rw-long-strings.xlsx", "rw-names.xlsx",  "xl-shaped.xlsx"};
+    "rw-long-strings.xlsx", "rw-names.xlsx",  "rw-quirks.xlsx", "xl-shaped.xlsx"};
 
 // Listing lines whose text the host does not show yet; checked by the disabled test below.
 const std::set<std::string> kPending = {"rw-dates.xlsx\tBuiltin\tB13\t45:30.0"};
@@ -154,8 +154,12 @@ TEST(RealWorld, ConvertChangesOnlyDateFormats) {
     if (python) {
       const std::string was = RunPython(kDumpScript, {original});
       const std::string now = RunPython(kDumpScript, {path});
-      EXPECT_NE(was.find("openpyxl: opened"), std::string::npos) << was.substr(0, 300);
       EXPECT_TRUE(was == now) << "cell contents changed";
+      // Some quirks stop openpyxl already in the original; a save must not add any.
+      if (was.find("openpyxl: opened") != std::string::npos) {
+        EXPECT_NE(now.find("openpyxl: opened"), std::string::npos)
+            << now.substr(now.size() > 300 ? now.size() - 300 : 0);
+      }
     }
   }
 }
