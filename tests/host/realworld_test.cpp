@@ -164,6 +164,45 @@ TEST(RealWorld, ConvertChangesOnlyDateFormats) {
   }
 }
 
+// What openpyxl sees of a workbook's features besides values and number formats.
+const char* const kFeaturesScript = R"(import sys, warnings
+import openpyxl
+warnings.simplefilter('ignore')
+wb = openpyxl.load_workbook(sys.argv[1])
+print('names', sorted((n.name, n.attr_text) for n in wb.defined_names.definedName))
+for ws in wb.worksheets:
+    print('sheet', ws.title, ws.sheet_state, ws.freeze_panes, ws.auto_filter.ref, ws.print_area,
+          ws.print_title_rows, ws.sheet_properties.tabColor)
+    print('merged', sorted(str(r) for r in ws.merged_cells.ranges))
+    print('validations', [(d.type, d.formula1, str(d.sqref)) for d in ws.data_validations.dataValidation])
+    print('conditional', sorted((str(r.sqref), [x.type for x in r.rules]) for r in ws.conditional_formatting))
+    print('tables', sorted((t.displayName, t.ref) for t in ws.tables.values()))
+    print('charts', len(ws._charts))
+    print('widths', sorted((k, d.width, d.hidden) for k, d in ws.column_dimensions.items()))
+    print('rows', sorted((k, d.height, d.hidden) for k, d in ws.row_dimensions.items()))
+    for c in sorted(ws._cells.values(), key=lambda c: (c.row, c.column)):
+        print(c.coordinate, c.comment.text if c.comment else None,
+              c.hyperlink.target or c.hyperlink.location if c.hyperlink else None,
+              c.alignment.horizontal, c.font.b, c.fill.fgColor.rgb)
+)";
+
+// Converting leaves what openpyxl reads of the worksheets' features as it was: names, print
+// areas, panes, filters, merged areas, validations, conditional formats, tables, charts,
+// widths, hidden rows and columns, notes, hyperlinks and the converted cells' other styling.
+TEST(RealWorld, ConvertKeepsWorksheetFeatures) {
+  if (!HavePythonOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
+  for (const std::string name : {"rw-features.xlsx", "rw-names.xlsx", "rw-formulas.xlsx"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string path = CopyFixture(dir, "realworld/" + name);
+    const std::string before = RunPython(kFeaturesScript, {path});
+    ASSERT_EQ(Cli("convert --format dd-mm-yyyy '" + path + "'").size(), 1u);
+    const std::string after = RunPython(kFeaturesScript, {path});
+    ASSERT_NE(before.find("merged"), std::string::npos);
+    EXPECT_EQ(after, before);
+  }
+}
+
 int ColumnNumber(const std::string& letters) {
   int n = 0;
   for (char c : letters) n = n * 26 + (c - 'A' + 1);
