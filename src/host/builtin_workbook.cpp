@@ -104,7 +104,8 @@ void BuiltinWorkbook::ReadWorkbookPart() {
     if (ooxml::IsRelType(rel->type, "worksheet") &&
         (partType == ooxml::kWorksheetType || partType.empty())) {
       auto part =
-          std::make_unique<WorksheetPart>(*package_, rel->partName, *strings_, context_.dateSystem);
+          std::make_unique<WorksheetPart>(*package_, rel->partName, *strings_, context_.dateSystem,
+                                          options_.keptSheetTextLimit);
       sheet.worksheet = std::make_unique<BuiltinWorksheet>(*this, sheet.name, std::move(part));
     }
     sheets_.push_back(std::move(sheet));

@@ -4,6 +4,7 @@
 // and range, with the members the program calls, under their automation names. The built-in
 // OOXML host implements it; another backend (the desktop application through automation) could.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -163,6 +164,9 @@ struct HostOptions {
   HostUi* ui = nullptr;  // none: Visible is remembered only, InputBox returns no range
   // Test hook: a save's write to disk fails, as on a full disk, after this many bytes; -1 never.
   long long failSaveAfterBytes = -1;
+  // The largest worksheet part (in bytes, inflated) whose text is kept from opening to saving,
+  // so that a save need not inflate it again; 0 keeps none.
+  std::uint64_t keptSheetTextLimit = std::uint64_t{256} << 20;
 };
 
 // A new, invisible instance of the built-in OOXML host.

@@ -51,6 +51,8 @@ class Package {
     // The bytes from where the last call ended up to offset `end` (npos: to the end); valid
     // until the next call. Throws HostError when the data is damaged.
     std::string_view Take(std::size_t end);
+    // The part's size as the zip records it.
+    std::uint64_t size() const { return size_; }
 
    private:
     friend class Package;

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -27,8 +28,9 @@ namespace {
 // several times faster.
 constexpr zip_uint32_t kLevel = 1;
 
-// A rewritten worksheet produced while libzip compresses it: the old part is read and the new
-// one written a piece at a time, so that neither is ever whole in memory.
+// A rewritten worksheet produced while libzip compresses it: the new part is written a piece at
+// a time from the old one's text kept since reading, else from the part read again as it
+// inflates.
 class SheetStream {
  public:
   SheetStream(Package& package, const WorksheetPart& part) : package_(package), part_(part) {}
@@ -53,7 +55,9 @@ class SheetStream {
   zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
     switch (command) {
       case ZIP_SOURCE_OPEN:
-        reader_ = package_.OpenReader(part_.partName());
+        kept_ = part_.keptText();
+        keptAt_ = 0;
+        if (kept_ == nullptr) reader_ = package_.OpenReader(part_.partName());
         rewriter_ = std::make_unique<WorksheetRewriter>(part_);
         pending_.clear();
         offset_ = 0;
@@ -65,7 +69,14 @@ class SheetStream {
           if (offset_ == pending_.size()) {
             pending_.clear();
             offset_ = 0;
-            const auto source = [this](std::size_t end) { return reader_->Take(end); };
+            const auto source = [this](std::size_t end) {
+              if (kept_ == nullptr) return reader_->Take(end);
+              end = std::max(keptAt_, std::min(end, kept_->size()));
+              const std::string_view text =
+                  std::string_view(*kept_).substr(keptAt_, end - keptAt_);
+              keptAt_ = end;
+              return text;
+            };
             if (!rewriter_->Next(pending_, source)) break;
             continue;
           }
@@ -104,6 +115,8 @@ class SheetStream {
   Package& package_;
   const WorksheetPart& part_;
   std::unique_ptr<Package::Reader> reader_;
+  const std::string* kept_ = nullptr;
+  std::size_t keptAt_ = 0;
   std::unique_ptr<WorksheetRewriter> rewriter_;
   std::string pending_;
   std::size_t offset_ = 0;

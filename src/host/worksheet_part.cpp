@@ -95,9 +95,11 @@ std::string WorksheetPart::ColumnName(std::uint32_t column) {
 }
 
 WorksheetPart::WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
-                             numfmt::DateSystem dateSystem)
+                             numfmt::DateSystem dateSystem, std::uint64_t keptTextLimit)
     : partName_(std::move(partName)), strings_(strings), dateSystem_(dateSystem) {
-  if (!ReadStreamed(package)) {
+  if (!ReadStreamed(package, keptTextLimit)) {
+    std::string().swap(kept_);
+    keptComplete_ = false;
     cells_ = CellStore();
     pieces_.clear();
     rowStyles_.clear();
@@ -105,10 +107,16 @@ WorksheetPart::WorksheetPart(Package& package, std::string partName, const Share
   }
 }
 
-bool WorksheetPart::ReadStreamed(Package& package) {
+bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit) {
   const std::string& file = package.path();
   const std::unique_ptr<Package::Reader> reader = package.OpenReader(partName_);
   XmlPieceReader pieces(*reader, "sheetData", "row", kPieceSize);
+  // Kept whole only up to a size: reserved once, as growing would briefly hold it twice.
+  const bool keep = reader->size() > 0 && reader->size() <= keptTextLimit;
+  if (keep) {
+    kept_.reserve(reader->size());
+    pieces.KeepText(kept_);
+  }
   std::uint32_t lastRow = 0;
   const bool read = pieces.Run(XmlPart::kParseFlags | pugi::parse_embed_pcdata,
                                [&](pugi::xml_node fragment, std::size_t piece) {
@@ -122,6 +130,8 @@ bool WorksheetPart::ReadStreamed(Package& package) {
   chunks_ = std::move(pieces.chunks());
   ReadSkeleton(skeleton, file);
   cells_.Finish();
+  keptComplete_ = keep && kept_.size() == reader->size();
+  if (!keptComplete_) std::string().swap(kept_);
   return true;
 }
 

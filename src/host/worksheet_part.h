@@ -31,9 +31,10 @@ class WorksheetPart {
     bool hasRows = false;
   };
 
-  // Reads part `partName` of `package`; throws HostError for a broken part.
+  // Reads part `partName` of `package`, keeping its text when it is at most `keptTextLimit`
+  // bytes; throws HostError for a broken part.
   WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
-                numfmt::DateSystem dateSystem);
+                numfmt::DateSystem dateSystem, std::uint64_t keptTextLimit = 0);
 
   const std::string& partName() const { return partName_; }
   CellStore& cells() { return cells_; }
@@ -50,6 +51,9 @@ class WorksheetPart {
   // Whether the part was UTF-8 as stored (else its text was converted on reading).
   bool storedAsUtf8() const { return storedAsUtf8_; }
   const std::vector<Piece>& pieces() const { return pieces_; }
+  // The part's whole text as read, when it was kept (UTF-8, read a piece at a time, within the
+  // limit): a save rewrites it without inflating the part again. Else null.
+  const std::string* keptText() const { return keptComplete_ ? &kept_ : nullptr; }
 
   // "B7" -> row 7, column 2; false for anything else.
   static bool ParseReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column);
@@ -58,7 +62,7 @@ class WorksheetPart {
 
  private:
   // Reads the part a piece at a time as it inflates; false when it must be read whole.
-  bool ReadStreamed(Package& package);
+  bool ReadStreamed(Package& package, std::uint64_t keptTextLimit);
   void ReadWhole(Package& package);
   void NameElements(const std::string& prefix);
   // Protection and column formats from the part without its rows; checks the root.
@@ -80,6 +84,8 @@ class WorksheetPart {
   std::map<std::uint32_t, std::uint32_t> rowStyles_;
   bool protectsFormats_ = false;
   bool storedAsUtf8_ = true;
+  std::string kept_;
+  bool keptComplete_ = false;
   // Qualified names of the sheet data elements, with the part's prefix.
   std::string row_, c_, v_, is_, t_, r_;
   std::string scratch_;

@@ -13,6 +13,7 @@ bool XmlPieceReader::Fill() {
   const std::string_view more = reader_.Take(read_ + pieceSize_);
   if (more.empty()) return false;
   window_.append(more);
+  if (kept_ != nullptr) kept_->append(more);
   read_ += more.size();
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads a large part from the package a piece at a time, cutting it as XmlChunks does while
-// the bytes arrive, so that neither the whole text nor the whole tree is ever in memory.
+// the bytes arrive, so that the whole tree is never in memory, nor the whole text unless the
+// caller keeps it.
 
 #include <cstddef>
 #include <functional>
@@ -28,6 +29,9 @@ class XmlPieceReader {
   bool Run(unsigned flags,
            const std::function<void(pugi::xml_node fragment, std::size_t piece)>& visit);
 
+  // Appends every byte read from the part to `text` from now on.
+  void KeepText(std::string& text) { kept_ = &text; }
+
   // The container's name prefix ("x" for <x:sheetData>), known before the first visit.
   const std::string& prefix() const { return prefix_; }
   XmlChunks& chunks() { return chunks_; }
@@ -47,6 +51,7 @@ class XmlPieceReader {
   std::string prefix_;
   XmlChunks chunks_;
   std::string skeleton_;
+  std::string* kept_ = nullptr;
 };
 
 }  // namespace orv::host

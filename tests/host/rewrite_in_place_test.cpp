@@ -94,5 +94,37 @@ TEST(HostRewriteInPlace, UnusualWritingIsWrittenAnew) {
   }
 }
 
+// A sheet of several pieces saves to the same bytes whether its text was kept from opening or
+// is read again: pieces written in place, written anew (an added cell) and left alone.
+TEST(HostRewriteInPlace, KeptTextAndTextReadAgainSaveAlike) {
+  std::string rows;
+  const int kRows = 30000;
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"1\"><v>" + std::to_string(40000 + r) +
+            "</v></c><c r=\"B" + n + "\"><v>" + n + "</v></c></row>";
+  }
+  TempDir dir;
+  const std::string original = dir / "original.xlsx";
+  WriteZip(original, MinimalWorkbook(rows, kStyles));
+  std::vector<std::string> saved;
+  for (const std::uint64_t limit : {std::uint64_t{256} << 20, std::uint64_t{0}}) {
+    const std::string path = dir / ("book" + std::to_string(saved.size()) + ".xlsx");
+    fs::copy_file(original, path);
+    HostOptions options;
+    options.keptSheetTextLimit = limit;
+    auto app = CreateBuiltinApplication(options);
+    Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
+    for (int r = 1; r <= 5000; ++r) sheet.Cells(r, 1).NumberFormat("dd-mm-yyyy");
+    sheet.Cells(kRows - 1, 3).NumberFormat("dd-mm-yyyy");
+    app->Workbooks()(1).Save();
+    saved.push_back(EntryText(path, "xl/worksheets/sheet1.xml"));
+  }
+  EXPECT_TRUE(saved[0] == saved[1]);
+  EXPECT_THAT(saved[0], HasSubstr(R"(<c r="A5000" s="2">)"));
+  EXPECT_THAT(saved[0], HasSubstr(R"(<c r="A5001" s="1">)"));
+  EXPECT_THAT(saved[0], HasSubstr(R"(<c r="C)" + std::to_string(kRows - 1) + R"(" s="2"/>)"));
+}
+
 }  // namespace
 }  // namespace orv::host::testing
