@@ -23,6 +23,10 @@ class StartChangingTest : public ::testing::Test {
     static char name[] = "start_changing_test";
     static char* argv[] = {name, nullptr};
     if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    // Host instances of other test processes running at the same time must not count as a host
+    // the user has open: this process keeps its registrations to itself.
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
   }
 
   // Answers every message box the window shows with its default button, keeping the texts.
