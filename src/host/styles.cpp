@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "host/ooxml_names.h"
@@ -63,6 +64,15 @@ Styles::Styles(Package& package, const std::string& partName, const numfmt::Loca
       numFmts_[n.attribute("numFmtId").as_int(-1)] = n.attribute("formatCode").value();
     }
   }
+  // Conditional formats carry number formats of their own; a new id stays clear of theirs too,
+  // so that no id names two different codes in one package.
+  if (pugi::xml_node dxfs = XmlPart::Child(root_, ooxml::kMain, "dxfs")) {
+    for (pugi::xml_node dxf = dxfs.first_child(); dxf; dxf = dxf.next_sibling()) {
+      if (pugi::xml_node n = XmlPart::Child(dxf, ooxml::kMain, "numFmt")) {
+        highestDxfNumFmtId_ = std::max(highestDxfNumFmtId_, n.attribute("numFmtId").as_int(-1));
+      }
+    }
+  }
   ReadXfs();
 }
 
@@ -114,6 +124,7 @@ int Styles::NumFmtIdFor(std::string_view code) {
   }
   int id = kFirstCustomId;
   if (!numFmts_.empty()) id = std::max(id, numFmts_.rbegin()->first + 1);
+  id = std::max(id, highestDxfNumFmtId_ + 1);
   pugi::xml_node numFmts = XmlPart::Child(root_, ooxml::kMain, "numFmts");
   if (!numFmts) numFmts = root_.prepend_child((prefix_ + "numFmts").c_str());
   pugi::xml_node n = numFmts.append_child((prefix_ + "numFmt").c_str());

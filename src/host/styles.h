@@ -64,6 +64,7 @@ class Styles {
   pugi::xml_node root_;
   std::string prefix_;  // of the styleSheet element's name, with its colon
   std::map<int, std::string> numFmts_;
+  int highestDxfNumFmtId_ = -1;  // the highest number-format id a conditional format uses
   std::vector<Xf> xfs_;
   std::vector<pugi::xml_node> xfNodes_;
   std::vector<const numfmt::NumberFormat*> compiled_;

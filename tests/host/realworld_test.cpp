@@ -92,6 +92,22 @@ TEST(RealWorld, BuiltinId47ShowsMinutesSecondsWithoutAColon) {
   EXPECT_THAT(listing, ::testing::Contains("Builtin\tB13\t4530.0"));
 }
 
+// A new number format takes an id no conditional format uses either: in xl-shaped.xlsx a
+// <dxf> already holds 167 ("yyyy") beside the cell formats' 164-166.
+TEST(RealWorld, NewFormatIdsStayClearOfConditionalFormats) {
+  TempDir dir;
+  const std::string path = CopyFixture(dir, "realworld/xl-shaped.xlsx");
+  auto app = CreateBuiltinApplication();
+  Workbook& book = app->Workbooks().Open(path);
+  book.Worksheets().front()->SetCellNumberFormat(1, 1, "dd-mm-yyyy");
+  book.Save();
+  app->Quit();
+  const std::string styles = EntryText(path, "xl/styles.xml");
+  EXPECT_NE(styles.find(R"(<numFmt numFmtId="168" formatCode="dd-mm-yyyy"/>)"), std::string::npos)
+      << styles;
+  EXPECT_EQ(styles.find(R"(numFmtId="167" formatCode="dd-mm-yyyy")"), std::string::npos);
+}
+
 // `convert` reformats exactly the cells `show` reads as dates and changes nothing else: the
 // package's other entries keep their stored bytes, every cell keeps its type, formula and
 // value, the text cells and the other cells show what they showed, and openpyxl still reads it.
