@@ -149,26 +149,12 @@ class ZipBuilder {
 
   // Adds an entry holding `bytes`, deflated; `bytes` must live until Finish.
   void AddBytes(const std::string& name, const std::string& bytes) {
-    zip_source_t* src = zip_source_buffer(zip_, bytes.data(), bytes.size(), 0);
-    if (src == nullptr) Fail(name);
-    const zip_int64_t index = zip_file_add(zip_, name.c_str(), src, 0);
-    if (index < 0) {
-      zip_source_free(src);
-      Fail(name);
-    }
-    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kLevel);
+    AddDeflated(name, zip_source_buffer(zip_, bytes.data(), bytes.size(), 0));
   }
 
   // Adds an entry whose bytes `stream` produces while the package is written.
   void AddStream(const std::string& name, SheetStream& stream) {
-    zip_source_t* src = zip_source_function(zip_, &SheetStream::Callback, &stream);
-    if (src == nullptr) Fail(name);
-    const zip_int64_t index = zip_file_add(zip_, name.c_str(), src, 0);
-    if (index < 0) {
-      zip_source_free(src);
-      Fail(name);
-    }
-    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kLevel);
+    AddDeflated(name, zip_source_function(zip_, &SheetStream::Callback, &stream));
     streams_.push_back(&stream);
   }
 
@@ -225,6 +211,17 @@ class ZipBuilder {
   }
 
  private:
+  // Adds `src` (owned from here on) as entry `name`, deflated at the package's level.
+  void AddDeflated(const std::string& name, zip_source_t* src) {
+    if (src == nullptr) Fail(name);
+    const zip_int64_t index = zip_file_add(zip_, name.c_str(), src, 0);
+    if (index < 0) {
+      zip_source_free(src);
+      Fail(name);
+    }
+    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kLevel);
+  }
+
   [[noreturn]] void Fail(const std::string& name) {
     throw SaveError(path_,
                     "The entry " + name + " cannot be written (" + zip_strerror(zip_) + ").");
