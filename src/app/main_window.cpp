@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -11,7 +14,11 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <vector>
+
 #include "batch/batch_run.h"
+#include "batch/step_runner.h"
 #include "numfmt/locale.h"
 
 namespace orv::app {
@@ -131,6 +138,7 @@ void MainWindow::BuildControls() {
 
   connect(pushButton1_, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
   connect(pushButton2_, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
+  connect(pushButton3_, &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
   connect(pushButton7_, &QPushButton::clicked, this, &MainWindow::PushButton7_Click);
   connect(listView1_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::RemoveSelected);
   listView1_->installEventFilter(this);
@@ -220,6 +228,53 @@ void MainWindow::PushButton1_Click() {
 
 void MainWindow::PushButton2_Click() {
   batch::BatchRun(files_, *this, hosts_, prompts_, pointer_).Run();
+}
+
+std::string MainWindow::SampleFolder() const {
+  const QString app = QCoreApplication::applicationDirPath();
+  return QDir::toNativeSeparators(app + QStringLiteral("/Samples")).toStdString();
+}
+
+void MainWindow::PushButton3_Click() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  size_t position = 0;
+  const std::string folder = SampleFolder();
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  using batch::Next;
+  batch::RunSteps(
+      "PushButton3_Click",
+      {
+          {100,
+           [&] {
+             // Every file of the folder in the platform's listing order, hidden ones too; a
+             // missing folder lists nothing.
+             std::error_code ec;
+             for (const auto& entry : fs::directory_iterator(folder, ec)) {
+               if (!entry.is_directory(ec)) names.push_back(entry.path().filename().string());
+             }
+           }},
+          {102, [&] { return position < names.size() ? Next::GoOn() : Next::GoTo(106); }},
+          {104,
+           [&] {
+             AppendFile(folder + separator + names[position++]);
+           },
+           Next::GoTo(102)},
+          {106,
+           [&] {
+             const auto answer = prompts_.Message(
+                 "Would you like this software to open the folder where these sample files are "
+                 "stored (so that you can view them before working with them)?",
+                 batch::Buttons::YesNo, batch::Icon::None, batch::kAppTitle);
+             return answer == batch::Answer::Yes ? Next::GoOn() : Next::End();
+           }},
+          {108,
+           [&] {
+             // The program shows nothing of its own when the folder cannot be opened.
+             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+           }},
+      },
+      prompts_);
 }
 
 void MainWindow::PushButton7_Click() {

@@ -49,6 +49,7 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   // The command buttons and the list's own commands.
   void PushButton1_Click();
   void PushButton2_Click();
+  void PushButton3_Click();
   void PushButton7_Click();
   void RemoveSelected();
 
@@ -64,6 +65,8 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   void ConnectSettingsHandlers();
   void RestoreChoices();
   void FillFormatPickers();
+  // The folder of sample workbooks beside the program.
+  std::string SampleFolder() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   settings::SettingsStore& store_;

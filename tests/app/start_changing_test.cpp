@@ -60,6 +60,16 @@ TEST_F(StartChangingTest, EmptyListSaysSo) {
   EXPECT_EQ(shown_, std::vector<std::string>{"No files added."});
 }
 
+TEST_F(StartChangingTest, SamplesWithoutASampleFolderAddNothingButStillOffer) {
+  AnswerBoxes();
+  window_.PushButton3_Click();
+  EXPECT_EQ(window_.Files().Count(), 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0],
+            "Would you like this software to open the folder where these sample files are stored "
+            "(so that you can view them before working with them)?");
+}
+
 TEST_F(StartChangingTest, ConvertsTheListedWorkbookWithTheWindowsChoices) {
   const std::string path = Copy("regular/opx-formats.xlsx");
   window_.AppendFile(path);
