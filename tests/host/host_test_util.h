@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/cell_output.h"
 #include "host/object_model.h"
-#include "host/worksheet_part.h"
 
 namespace orv::host::testing {
 
@@ -200,30 +200,6 @@ inline bool HavePythonOpenpyxl() {
   return RunPython("import openpyxl\nprint('ok')\n", {}) == "ok\n";
 }
 
-// Tab, newline, carriage return and backslash as the listings write them.
-inline std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // "SHEET<TAB>ADDRESS<TAB>TEXT" for every cell of every worksheet that shows something.
 inline std::vector<std::string> Listing(Workbook& book) {
   std::vector<std::string> lines;
@@ -233,9 +209,8 @@ inline std::vector<std::string> Listing(Workbook& book) {
                             used.Column() + used.ColumnCount() - 1, [&](int r, int c) {
                               const std::string text = sheet->CellText(r, c);
                               if (text.empty()) return;
-                              lines.push_back(sheet->Name() + "\t" +
-                                              WorksheetPart::ColumnName(static_cast<unsigned>(c)) +
-                                              std::to_string(r) + "\t" + Escape(text));
+                              lines.push_back(sheet->Name() + "\t" + cli::CellAddress(r, c) +
+                                              "\t" + cli::Escaped(text));
                             });
   }
   return lines;
