@@ -24,15 +24,6 @@ QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString ColumnLetters(int column) {
-  QString out;
-  while (column > 0) {
-    out.prepend(QChar(u'A' + (column - 1) % 26));
-    column = (column - 1) / 26;
-  }
-  return out;
-}
-
 // One worksheet as a grid of displayed texts, read from the host only for the cells in view.
 class SheetModel final : public QAbstractTableModel {
  public:
@@ -67,7 +58,7 @@ class SheetModel final : public QAbstractTableModel {
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role != Qt::DisplayRole) return {};
-    return orientation == Qt::Horizontal ? QVariant(ColumnLetters(section + 1))
+    return orientation == Qt::Horizontal ? QVariant(Q(ColumnLetters(section + 1)))
                                          : QVariant(section + 1);
   }
 

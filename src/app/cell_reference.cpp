@@ -49,6 +49,8 @@ std::optional<End> ParseEnd(std::string_view s) {
   return e;
 }
 
+}  // namespace
+
 std::string ColumnLetters(int column) {
   std::string out;
   while (column > 0) {
@@ -57,8 +59,6 @@ std::string ColumnLetters(int column) {
   }
   return out;
 }
-
-}  // namespace
 
 std::optional<CellReference> ParseCellReference(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

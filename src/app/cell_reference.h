@@ -16,6 +16,9 @@ struct CellReference {
 // Reads `text`; nothing when it is not a reference.
 std::optional<CellReference> ParseCellReference(std::string_view text);
 
+// The letters of column `column` (1 is "A", 27 is "AA").
+std::string ColumnLetters(int column);
+
 // `ref` written back in absolute A1 style, the sheet quoted when it needs to be.
 std::string FormatCellReference(const CellReference& ref);
 
