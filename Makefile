@@ -1,31 +1,31 @@
-# Orvandel: `make run` builds and starts the program; `make test` builds and runs every test.
+# Shortcuts for those who have make; `./run.sh` and `./test.sh` need nothing but bash.
 BUILD ?= build
-JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?=
-# CI (CI=true) treats compiler warnings as errors.
-ifeq ($(CI),true)
-CMAKE_FLAGS += -DORV_WERROR=ON
-endif
+export BUILD
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps build run test bench install package clean
 
 deps:
 	@scripts/install-deps.sh
 
-configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+build:
+	@scripts/build.sh
 
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+run:
+	@./run.sh
 
-run: build
-	$(BUILD)/src/orvandel
-
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test:
+	@./test.sh
 
 bench: build
 	@bench/run.sh $(BUILD)
+
+# PREFIX defaults to /usr/local; DESTDIR is honoured.
+install: build
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# A Debian package of the program in $(BUILD), made by CPack.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
+  # The Makefile's shortcuts, and CPack's Debian package (dpkg-shlibdeps, file).
+  make dpkg-dev file
   qt6-base-dev libzip-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Independent producers and readers of workbooks for the tests.
   python3 python3-openpyxl libreoffice-calc-nogui
@@ -21,7 +23,13 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: missing packages (${missing[*]}); run as root or install sudo" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
