@@ -63,7 +63,7 @@ if [ ! -x "$cli" ]; then
   exit 0
 fi
 cp "$source_book" "$workdir/orvandel.xlsx"
-if ! "$timer" -v -o "$workdir/orvandel.time" "$cli" convert --format dd-mm-yyyy \
+if ! "$timer" -v -o "$workdir/orvandel.time" "$cli" convert --no-skip-first-row --format dd-mm-yyyy \
     "$workdir/orvandel.xlsx" > "$workdir/orvandel.out" 2> "$workdir/orvandel.err"; then
   echo "orvandel:  skipped, '$cli convert' failed (not available yet?):"
   sed 's/^/  /' "$workdir/orvandel.err" | head -n 5

@@ -213,6 +213,8 @@ convert::Scope MainWindow::ApplyTo() const {
   return convert::Scope::None;
 }
 
+bool MainWindow::SkipFirstRow() const { return check4_->isChecked(); }
+
 void MainWindow::AppendFile(const std::string& path) {
   files_.Append(path);
   auto* row = new QTreeWidgetItem(listView1_);

@@ -37,6 +37,7 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   convert::OutputMode Output() const override;
   convert::PickerValues Pickers() const override { return PickerValues(); }
   convert::Scope ApplyTo() const override;
+  bool SkipFirstRow() const override;
 
   // The workbook paths of the list.
   const filelist::FileList& Files() const { return files_; }

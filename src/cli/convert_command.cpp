@@ -22,7 +22,8 @@ namespace {
 
 constexpr std::string_view kHelp =
     "usage: orvandel-cli convert [--format CODE | --parts P1 P2 P3 P4 P5] [--text-dates]\n"
-    "                            [--scope workbook|sheet] [--dry-run] [--locale NAME] FILE...\n"
+    "                            [--scope workbook|sheet] [--skip-first-row | --no-skip-first-row]\n"
+    "                            [--dry-run] [--locale NAME] FILE...\n"
     "\n"
     "Gives every cell whose displayed text reads as a date the chosen number format and saves\n"
     "each workbook in place, as \"Start Changing\" does.\n"
@@ -33,13 +34,16 @@ constexpr std::string_view kHelp =
     "                    parts: d dd ddd dddd m mm mmm mmmm yy yyyy; separators: Space - / | . ,\n"
     "  --text-dates      write the code led by an apostrophe (\"Create Text Dates\")\n"
     "  --scope S         workbook (every worksheet) or sheet (the active sheet)\n"
+    "  --skip-first-row  leave the first row of each worksheet's used range as it is (\"Skip "
+    "First\n"
+    "                    Row\" ticked); --no-skip-first-row converts it too\n"
     "  --dry-run         list the cells that would change, in the format of `show`; write nothing\n"
     "  --locale NAME     the regional settings cells are displayed and read in (default: the "
     "system's)\n"
     "\n"
-    "Without --format, --parts, --text-dates or --scope the choices stored by the window apply, "
-    "and\n"
-    "without stored choices the window's defaults: formatted dates dd-mm-yyyy, entire workbook.\n"
+    "Without --format, --parts, --text-dates, --scope or --[no-]skip-first-row the choices stored\n"
+    "by the window apply, and without stored choices the window's defaults: formatted dates\n"
+    "dd-mm-yyyy, entire workbook, first row skipped.\n"
     "A stored scope of \"Block of specific cells\" needs a person to mark the block: pass "
     "--scope.\n"
     "\n"
@@ -61,7 +65,9 @@ class FixedChoices : public convert::ConversionOptions {
   convert::OutputMode Output() const override { return mode; }
   convert::PickerValues Pickers() const override { return pickers; }
   convert::Scope ApplyTo() const override { return scope; }
+  bool SkipFirstRow() const override { return skipFirstRow; }
 
+  bool skipFirstRow = true;
   convert::OutputMode mode = convert::OutputMode::Formatted;
   convert::PickerValues pickers = convert::DefaultPickerValues();
   convert::Scope scope = convert::Scope::Workbook;
@@ -82,6 +88,7 @@ Request Parse(const std::vector<std::string>& args) {
   std::optional<std::string> format;
   std::optional<convert::PickerValues> parts;
   std::optional<convert::Scope> scope;
+  std::optional<bool> skipFirstRow;
   bool textDates = false;
   Request request;
   std::optional<numfmt::Locale> locale;
@@ -122,6 +129,11 @@ Request Parse(const std::vector<std::string>& args) {
       } else {
         throw UsageError{"--scope takes workbook or sheet, not '" + s + "'"};
       }
+    } else if (a == "--skip-first-row" || a == "--no-skip-first-row") {
+      const bool skip = a == "--skip-first-row";
+      if (skipFirstRow && *skipFirstRow != skip)
+        throw UsageError{"--skip-first-row and --no-skip-first-row exclude each other"};
+      skipFirstRow = skip;
     } else if (a == "--dry-run") {
       request.dryRun = true;
     } else if (a == "--locale") {
@@ -162,6 +174,9 @@ Request Parse(const std::vector<std::string>& args) {
         request.choices.scope = convert::Scope::Workbook;
     }
   }
+  // The window ticks the box only for the exact stored text "True".
+  request.choices.skipFirstRow =
+      skipFirstRow ? *skipFirstRow : store.Read("Skip First Row", "True") == "True";
   if (format) {
     request.choices.pickers = AsPickers(*format);
   } else if (parts) {

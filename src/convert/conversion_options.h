@@ -37,6 +37,9 @@ class ConversionOptions {
   virtual PickerValues Pickers() const = 0;
   // The scope now.
   virtual Scope ApplyTo() const = 0;
+  // "Skip First Row" now: the first row of each visited area (a worksheet's used range, or the
+  // block) is left as it is. Read once per area, when its turn comes.
+  virtual bool SkipFirstRow() const { return false; }
 };
 
 // Watches a conversion cell by cell; the window needs none, the command-line tool counts and

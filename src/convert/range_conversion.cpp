@@ -32,7 +32,10 @@ void ConvertSheet(host::Worksheet& sheet, const ConversionContext& context) {
   const host::Range used = sheet.UsedRange();
   const int lastRow = LastRow(used);
   const int lastColumn = LastColumn(used);
-  ConvertRectangle(sheet, 1, 1, lastRow, lastColumn, context);
+  // Rows above the used range hold no value, so leaving out its first row leaves out the
+  // heading however far down the data starts.
+  const int firstRow = context.options.SkipFirstRow() ? used.Row() + 1 : 1;
+  ConvertRectangle(sheet, firstRow, 1, lastRow, lastColumn, context);
 }
 
 }  // namespace
@@ -42,7 +45,8 @@ void ConvertBlock(const host::Range& block, const ConversionContext& context) {
   // block like any other.
   const int lastRow = LastRow(block);
   const int lastColumn = LastColumn(block);
-  ConvertRectangle(block.Worksheet(), block.Row(), block.Column(), lastRow, lastColumn, context);
+  const int firstRow = block.Row() + (context.options.SkipFirstRow() ? 1 : 0);
+  ConvertRectangle(block.Worksheet(), firstRow, block.Column(), lastRow, lastColumn, context);
 }
 
 void ConvertActiveSheet(host::Workbook& workbook, const ConversionContext& context) {

@@ -21,12 +21,12 @@ struct ConversionContext {
   ConversionObserver* observer = nullptr;
 };
 
-// Converts the date cells of `block` on the sheet that holds it, row by row, left to right.
-// A block with no object fails at once.
+// Converts the date cells of `block` on the sheet that holds it, row by row, left to right;
+// with "Skip First Row" from its second row. A block with no object fails at once.
 void ConvertBlock(const host::Range& block, const ConversionContext& context);
 
 // Converts the date cells of the workbook's active sheet, from row 1 and column 1 to the last
-// used row and column.
+// used row and column; with "Skip First Row" the used range's first row is left as it is.
 void ConvertActiveSheet(host::Workbook& workbook, const ConversionContext& context);
 
 // Converts every worksheet of the workbook in tab order, as ConvertActiveSheet does one; the

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,7 +126,7 @@ TEST_F(ConvertCommand, DryRunListsExactlyTheDateCellsAndWritesNothing) {
   ASSERT_GE(want.size(), 6u);
   want.push_back(book + "\tok\t" + std::to_string(want.size()));
 
-  const CliResult r = Run("--dry-run --scope workbook --locale en_US " + book);
+  const CliResult r = Run("--dry-run --scope workbook --no-skip-first-row --locale en_US " + book);
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.lines, want);
   std::ifstream after(book, std::ios::binary);
@@ -135,7 +136,9 @@ TEST_F(ConvertCommand, DryRunListsExactlyTheDateCellsAndWritesNothing) {
 TEST_F(ConvertCommand, ConvertsWithTheStoredChoicesAndCountsTheCells) {
   const std::string book = Copy("regular/opx-sheets.xlsx");
   // Stored: text dates, active sheet, pickers yyyy / mm / dd, with one value no picker offers.
-  StoreSettings("Option=2\nType=2\nCombo1=yyyy\nCombo2=/\nCombo3=mm\nCombo4=Dash\nCombo5=dd\n");
+  StoreSettings(
+      "Option=2\nType=2\nSkip First Row=False\nCombo1=yyyy\nCombo2=/\nCombo3=mm\nCombo4=Dash\n"
+      "Combo5=dd\n");
   const CliResult dry = Run("--dry-run --locale en_US " + book);
   ASSERT_EQ(dry.lines.size(), 3u);  // Active!B1 and Active!A2
   EXPECT_EQ(dry.lines[0].substr(book.size()), "\tActive\tB1\tMarch 15, 2023\tyes");
@@ -146,6 +149,43 @@ TEST_F(ConvertCommand, ConvertsWithTheStoredChoicesAndCountsTheCells) {
   // "Combo4" falls back to its default "-"; the text mode leads with an apostrophe.
   EXPECT_EQ(Shown(book, "Active\tB1"), "\tActive\tB1\t'2023/03-15\tno");
   EXPECT_EQ(Shown(book, "First\tC2"), "\tFirst\tC2\t1/1/2023\tyes");
+}
+
+TEST_F(ConvertCommand, SkipFirstRowFollowsTheStoredChoiceUnlessTheCommandLineSaysOtherwise) {
+  const std::string book = Copy("regular/opx-sheets.xlsx");
+  // The date cells outside the first row of each sheet's used range, in listing order.
+  const orv::convert::DateTextReader dates(orv::numfmt::Locale::EnglishUS());
+  std::map<std::string, int> firstRow;
+  std::vector<std::string> all, skipped;
+  for (const auto& row : Expected("opx-sheets")) {
+    const int number = std::stoi(row[1].substr(row[1].find_first_of("0123456789")));
+    if (!firstRow.count(row[0])) firstRow[row[0]] = number;
+    if (!dates.IsDate(row[2])) continue;
+    const std::string line = book + "\t" + row[0] + "\t" + row[1] + "\t" + row[2] + "\tyes";
+    all.push_back(line);
+    if (number != firstRow[row[0]]) skipped.push_back(line);
+  }
+  ASSERT_LT(skipped.size(), all.size());
+  auto listed = [&](const std::string& options) {
+    std::vector<std::string> lines = Run("--dry-run --scope workbook --locale en_US " + options +
+                                         " " + book).lines;
+    if (!lines.empty()) lines.pop_back();  // the file's ok line
+    return lines;
+  };
+  // An empty store: the window's default, ticked.
+  EXPECT_EQ(listed(""), skipped);
+  EXPECT_EQ(listed("--no-skip-first-row"), all);
+  // Only the exact text "True" ticks the box.
+  StoreSettings("Skip First Row=true\n");
+  EXPECT_EQ(listed(""), all);
+  EXPECT_EQ(listed("--skip-first-row"), skipped);
+  StoreSettings("Skip First Row=True\n");
+  EXPECT_EQ(listed(""), skipped);
+  EXPECT_EQ(Run("--skip-first-row --no-skip-first-row " + book).exit, 2);
+  // A real run changes the same cells the listing names.
+  const CliResult r = Run("--scope workbook --locale en_US " + book);
+  EXPECT_EQ(r.lines, std::vector<std::string>{book + "\tok\t" + std::to_string(skipped.size())});
+  EXPECT_EQ(Shown(book, "Active\tB1"), "\tActive\tB1\tMarch 15, 2023\tyes");
 }
 
 TEST_F(ConvertCommand, FormatAndPartsOnTheCommandLineWin) {

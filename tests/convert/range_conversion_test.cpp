@@ -24,8 +24,10 @@ class Choices : public ConversionOptions {
     return pickers.empty() ? DefaultPickerValues() : pickers[(pickerReads - 1) % pickers.size()];
   }
   Scope ApplyTo() const override { return Scope::Workbook; }
+  bool SkipFirstRow() const override { return skip; }
 
   OutputMode mode = OutputMode::Formatted;
+  bool skip = false;
   std::vector<PickerValues> pickers;  // taken in turn, one per read; defaults when empty
   mutable size_t pickerReads = 0;
 };
@@ -152,6 +154,34 @@ TEST_F(RangeConversion, BlockIsConvertedOnItsOwnSheetWithinItsBounds) {
   ConvertBlock(host::Range(&other, 3, 2, 2, 3), Context());  // B3:D4
   EXPECT_EQ(other.writes, (std::vector<std::pair<int, int>>{{3, 3}, {4, 4}}));
   EXPECT_TRUE(book.Sheet(0).writes.empty());
+}
+
+TEST_F(RangeConversion, SkipFirstRowLeavesTheFirstRowOfEachVisitedAreaAlone) {
+  choices.skip = true;
+  // Sheet scopes: the used range's first row, wherever the data starts; a one-row sheet keeps
+  // everything.
+  FakeWorkbook book = Book({Sheet("Low", {{4, 2, "1/1/2020"}, {4, 3, "Date"}, {5, 2, "2/1/2020"},
+                                          {7, 3, "3/1/2020"}}),
+                            Sheet("Top", {{1, 1, "1/1/2020"}, {2, 1, "2/1/2020"}}),
+                            Sheet("One", {{1, 1, "1/1/2020"}, {1, 2, "2/1/2020"}}),
+                            Sheet("Empty", {})});
+  ConvertWorkbook(book, Context());
+  EXPECT_EQ(book.Sheet(0).writes, (std::vector<std::pair<int, int>>{{5, 2}, {7, 3}}));
+  EXPECT_EQ(book.Sheet(1).writes, (std::vector<std::pair<int, int>>{{2, 1}}));
+  EXPECT_TRUE(book.Sheet(2).writes.empty());
+  EXPECT_TRUE(book.Sheet(3).writes.empty());
+
+  // Block scope: the block's own first row, not the sheet's.
+  FakeWorkbook blocks = Book({Sheet("S", {{2, 1, "1/1/2020"}, {3, 1, "2/1/2020"},
+                                          {4, 1, "3/1/2020"}, {4, 2, "4/1/2020"}})});
+  ConvertBlock(host::Range(&blocks.Sheet(0), 3, 1, 2, 2), Context());  // A3:B4
+  EXPECT_EQ(blocks.Sheet(0).writes, (std::vector<std::pair<int, int>>{{4, 1}, {4, 2}}));
+
+  // Cleared, every row counts again.
+  choices.skip = false;
+  FakeWorkbook again = Book({Sheet("Top", {{1, 1, "1/1/2020"}, {2, 1, "2/1/2020"}})});
+  ConvertActiveSheet(again, Context());
+  EXPECT_EQ(again.Sheet(0).writes, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
 }
 
 TEST_F(RangeConversion, BlockOfFortyThousandRowsConvertsLikeAnyOther) {

@@ -121,7 +121,7 @@ TEST(RealWorld, ConvertChangesOnlyDateFormats) {
     const std::string original = Fixture("realworld/" + name);
     const std::set<std::string> dates = DatePlaces(path);
     ASSERT_FALSE(dates.empty());
-    EXPECT_EQ(Cli("convert --format dd-mm-yyyy '" + path + "'"),
+    EXPECT_EQ(Cli("convert --no-skip-first-row --format dd-mm-yyyy '" + path + "'"),
               std::vector<std::string>{path + "\tok\t" + std::to_string(dates.size())});
 
     const auto before = RawEntries(original);
@@ -198,7 +198,7 @@ TEST(RealWorld, ConvertKeepsWorksheetFeatures) {
     TempDir dir;
     const std::string path = CopyFixture(dir, "realworld/" + name);
     const std::string before = RunPython(kFeaturesScript, {path});
-    ASSERT_EQ(Cli("convert --format dd-mm-yyyy '" + path + "'").size(), 1u);
+    ASSERT_EQ(Cli("convert --no-skip-first-row --format dd-mm-yyyy '" + path + "'").size(), 1u);
     const std::string after = RunPython(kFeaturesScript, {path});
     ASSERT_NE(before.find("merged"), std::string::npos);
     EXPECT_EQ(after, before);
@@ -227,7 +227,7 @@ TEST(RealWorld, LibreOfficeReadsConvertedWorkbooks) {
     fs::copy_file(Fixture("realworld/" + name), original);
     fs::copy_file(Fixture("realworld/" + name), saved);
     dates[name] = DatePlaces(saved);
-    ASSERT_EQ(Cli("convert --format dd-mm-yyyy '" + saved + "'").size(), 1u);
+    ASSERT_EQ(Cli("convert --no-skip-first-row --format dd-mm-yyyy '" + saved + "'").size(), 1u);
     files.push_back(original);
     files.push_back(saved);
   }
