@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # The Makefile's shortcuts, and CPack's Debian package (dpkg-shlibdeps, file).
   make dpkg-dev file
-  qt6-base-dev libzip-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Independent producers and readers of workbooks for the tests.
   python3 python3-openpyxl libreoffice-calc-nogui
   # A real window under a virtual display, for looking at the program.

@@ -5,6 +5,7 @@
 // OOXML host implements it; another backend (the desktop application through automation) could.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -167,6 +168,10 @@ struct HostOptions {
   // The largest worksheet part (in bytes, inflated) whose text is kept from opening to saving,
   // so that a save need not inflate it again; 0 keeps none.
   std::uint64_t keptSheetTextLimit = std::uint64_t{256} << 20;
+  // Threads that deflate a rewritten worksheet; 0 takes the machine's cores.
+  unsigned saveThreads = 0;
+  // Test hook: the modification time written for new package entries; 0 the clock's.
+  std::time_t saveTime = 0;
 };
 
 // A new, invisible instance of the built-in OOXML host.

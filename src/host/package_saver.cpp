@@ -14,6 +14,7 @@
 #include "host/ooxml_names.h"
 #include "host/package.h"
 #include "host/package_error.h"
+#include "host/parallel_deflate.h"
 #include "host/relationships.h"
 #include "host/styles.h"
 #include "host/worksheet_part.h"
@@ -24,16 +25,17 @@ namespace orv::host {
 
 namespace {
 
-// Deflate level of rewritten parts: worksheet XML compresses nearly as well at a low level,
-// several times faster.
-constexpr zip_uint32_t kLevel = 1;
+// Deflate level of parts written from memory (styles, relationships): the level of the
+// rewritten worksheets, zlib's default, which is how workbooks' producers deflate.
+constexpr zip_uint32_t kLevel = ParallelDeflate::kLevel;
 
-// A rewritten worksheet produced while libzip compresses it: the new part is written a piece at
-// a time from the old one's text kept since reading, else from the part read again as it
-// inflates.
+// A rewritten worksheet produced while libzip writes it: the new part is written a piece at a
+// time from the old one's text kept since reading, else from the part read again as it
+// inflates, and handed to libzip already deflated (on several threads), so libzip copies it.
 class SheetStream {
  public:
-  SheetStream(Package& package, const WorksheetPart& part) : package_(package), part_(part) {}
+  SheetStream(Package& package, const WorksheetPart& part, unsigned threads, std::time_t time)
+      : package_(package), part_(part), threads_(threads), time_(time) {}
 
   // The callback of a libzip source function.
   static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
@@ -59,43 +61,58 @@ class SheetStream {
         keptAt_ = 0;
         if (kept_ == nullptr) reader_ = package_.OpenReader(part_.partName());
         rewriter_ = std::make_unique<WorksheetRewriter>(part_);
-        pending_.clear();
-        offset_ = 0;
+        complete_ = false;
+        deflate_ = std::make_unique<ParallelDeflate>(
+            [this](std::string& out) {
+              const auto source = [this](std::size_t end) {
+                if (kept_ == nullptr) return reader_->Take(end);
+                end = std::max(keptAt_, std::min(end, kept_->size()));
+                const std::string_view text =
+                    std::string_view(*kept_).substr(keptAt_, end - keptAt_);
+                keptAt_ = end;
+                return text;
+              };
+              return rewriter_->Next(out, source);
+            },
+            threads_);
+        pending_ = {};
         return 0;
       case ZIP_SOURCE_READ: {
         auto* out = static_cast<char*>(data);
         zip_uint64_t done = 0;
-        while (done < length) {
-          if (offset_ == pending_.size()) {
-            pending_.clear();
-            offset_ = 0;
-            const auto source = [this](std::size_t end) {
-              if (kept_ == nullptr) return reader_->Take(end);
-              end = std::max(keptAt_, std::min(end, kept_->size()));
-              const std::string_view text =
-                  std::string_view(*kept_).substr(keptAt_, end - keptAt_);
-              keptAt_ = end;
-              return text;
-            };
-            if (!rewriter_->Next(pending_, source)) break;
+        while (done < length && !complete_) {
+          if (pending_.empty()) {
+            pending_ = deflate_->Next();
+            if (pending_.empty()) {
+              complete_ = true;
+              crc_ = deflate_->crc();
+              size_ = deflate_->size();
+            }
             continue;
           }
-          const std::size_t n = std::min<std::size_t>(length - done, pending_.size() - offset_);
-          std::memcpy(out + done, pending_.data() + offset_, n);
-          offset_ += n;
+          const std::size_t n = std::min<std::size_t>(length - done, pending_.size());
+          std::memcpy(out + done, pending_.data(), n);
+          pending_.remove_prefix(n);
           done += n;
         }
         return static_cast<zip_int64_t>(done);
       }
       case ZIP_SOURCE_CLOSE:
+        deflate_.reset();
         reader_.reset();
         rewriter_.reset();
         return 0;
       case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
-        st->mtime = std::time(nullptr);
-        st->valid |= ZIP_STAT_MTIME;
+        st->mtime = time_;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->valid |= ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+        if (complete_) {
+          st->crc = crc_;
+          st->size = size_;
+          st->valid |= ZIP_STAT_CRC | ZIP_STAT_SIZE;
+        }
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
@@ -114,12 +131,17 @@ class SheetStream {
 
   Package& package_;
   const WorksheetPart& part_;
+  unsigned threads_;
+  std::time_t time_;
   std::unique_ptr<Package::Reader> reader_;
   const std::string* kept_ = nullptr;
   std::size_t keptAt_ = 0;
   std::unique_ptr<WorksheetRewriter> rewriter_;
-  std::string pending_;
-  std::size_t offset_ = 0;
+  std::unique_ptr<ParallelDeflate> deflate_;
+  std::string_view pending_;
+  bool complete_ = false;
+  std::uint32_t crc_ = 0;
+  std::uint64_t size_ = 0;
   zip_error_t error_{};
   std::exception_ptr failure_;
 };
@@ -127,7 +149,7 @@ class SheetStream {
 // The new package, built in memory by libzip.
 class ZipBuilder {
  public:
-  explicit ZipBuilder(const std::string& path) : path_(path) {
+  ZipBuilder(const std::string& path, std::time_t time) : path_(path), time_(time) {
     zip_error_t error;
     zip_error_init(&error);
     buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -154,7 +176,13 @@ class ZipBuilder {
 
   // Adds an entry whose bytes `stream` produces while the package is written.
   void AddStream(const std::string& name, SheetStream& stream) {
-    AddDeflated(name, zip_source_function(zip_, &SheetStream::Callback, &stream));
+    zip_source_t* src = zip_source_function(zip_, &SheetStream::Callback, &stream);
+    if (src == nullptr) Fail(name);
+    // The default method: libzip takes the stream's own (deflate) and copies its bytes.
+    if (zip_file_add(zip_, name.c_str(), src, 0) < 0) {
+      zip_source_free(src);
+      Fail(name);
+    }
     streams_.push_back(&stream);
   }
 
@@ -220,6 +248,7 @@ class ZipBuilder {
       Fail(name);
     }
     zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kLevel);
+    zip_file_set_mtime(zip_, static_cast<zip_uint64_t>(index), time_, 0);
   }
 
   [[noreturn]] void Fail(const std::string& name) {
@@ -228,6 +257,7 @@ class ZipBuilder {
   }
 
   std::string path_;
+  std::time_t time_;
   zip_source_t* buffer_ = nullptr;
   zip_t* zip_ = nullptr;
   std::vector<SheetStream*> streams_;
@@ -254,12 +284,13 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
   std::map<std::string, std::string> replaced;                   // by part key
   std::map<std::string, std::unique_ptr<SheetStream>> streamed;  // by part key
   std::vector<std::pair<std::string, std::string>> added;
+  const std::time_t now = options_.saveTime != 0 ? options_.saveTime : std::time(nullptr);
   try {
     for (WorksheetPart* sheet : sheets) {
       if (!sheet->cells().changed()) continue;
       const std::string key = Package::KeyOf(sheet->partName());
       if (sheet->storedAsUtf8()) {
-        streamed[key] = std::make_unique<SheetStream>(package_, *sheet);
+        streamed[key] = std::make_unique<SheetStream>(package_, *sheet, options_.saveThreads, now);
       } else {
         const std::string xml =
             XmlPart::ToUtf8(package_.Read(sheet->partName()), path, sheet->partName());
@@ -288,7 +319,7 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
   // Like the application's Save of a workbook without changes, nothing is written.
   if (replaced.empty() && streamed.empty() && added.empty()) return;
 
-  ZipBuilder builder(path);
+  ZipBuilder builder(path, now);
   builder.CopyComment(package_.archive());
   for (const Package::Entry& entry : package_.entries()) {
     if (entry.shadowed) continue;  // a repeated name: the entry read is the one kept
