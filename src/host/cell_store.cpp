@@ -59,10 +59,12 @@ void CellStore::Finish() {
     rows_ = std::move(rows);
     unordered_ = false;
   }
-  cells_.shrink_to_fit();
-  rows_.shrink_to_fit();
-  texts_.shrink_to_fit();
-  textEnds_.shrink_to_fit();
+  // No shrink_to_fit: the spare capacity of a large array was never touched, so it costs no
+  // memory, while shrinking would copy the whole array and briefly hold it twice.
+}
+
+void CellStore::Reserve(std::size_t cells) {
+  if (cells > cells_.capacity()) cells_.reserve(cells);
 }
 
 const CellStore::Row* CellStore::FindRow(std::uint32_t row) const {

@@ -35,6 +35,8 @@ class CellStore {
   void Add(std::uint16_t column, Kind kind, std::uint64_t payload, std::uint32_t style);
   // A text kept by this store, as a payload for Add.
   std::uint64_t AddText(std::string_view text);
+  // Room for `cells` cells, so that building does not copy the array as it grows.
+  void Reserve(std::size_t cells);
   // Ends building: rows and cells out of order are sorted (a repeated cell: the last wins).
   void Finish();
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "host/worksheet_part.h"
 #include "host/worksheet_rewriter.h"
 #include "host/xml_part.h"
+#include "host/zip_memory_target.h"
 
 namespace orv::host {
 
@@ -146,13 +148,14 @@ class SheetStream {
   std::exception_ptr failure_;
 };
 
-// The new package, built in memory by libzip.
+// The new package, built in memory by libzip; `expected` bytes are reserved for it.
 class ZipBuilder {
  public:
-  ZipBuilder(const std::string& path, std::time_t time) : path_(path), time_(time) {
+  ZipBuilder(const std::string& path, std::time_t time, std::uint64_t expected)
+      : path_(path), time_(time), target_(expected) {
     zip_error_t error;
     zip_error_init(&error);
-    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+    buffer_ = target_.Source(&error);
     if (buffer_ != nullptr) {
       zip_source_keep(buffer_);
       zip_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
@@ -223,19 +226,7 @@ class ZipBuilder {
       throw SaveError(path_, "The new package cannot be written (" + reason + ").");
     }
     zip_ = nullptr;
-    std::string bytes;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(buffer_, &st) != 0 || zip_source_open(buffer_) != 0) {
-      throw SaveError(path_, "The new package cannot be read back.");
-    }
-    bytes.resize(st.size);
-    const zip_int64_t n = zip_source_read(buffer_, bytes.data(), st.size);
-    zip_source_close(buffer_);
-    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) {
-      throw SaveError(path_, "The new package cannot be read back.");
-    }
-    return bytes;
+    return target_.Take();
   }
 
  private:
@@ -258,6 +249,7 @@ class ZipBuilder {
 
   std::string path_;
   std::time_t time_;
+  ZipMemoryTarget target_;
   zip_source_t* buffer_ = nullptr;
   zip_t* zip_ = nullptr;
   std::vector<SheetStream*> streams_;
@@ -319,7 +311,9 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
   // Like the application's Save of a workbook without changes, nothing is written.
   if (replaced.empty() && streamed.empty() && added.empty()) return;
 
-  ZipBuilder builder(path, now);
+  std::error_code sizeError;
+  const std::uintmax_t original = std::filesystem::file_size(path, sizeError);
+  ZipBuilder builder(path, now, sizeError ? 0 : original + original / 8 + (64 << 10));
   builder.CopyComment(package_.archive());
   for (const Package::Entry& entry : package_.entries()) {
     if (entry.shadowed) continue;  // a repeated name: the entry read is the one kept

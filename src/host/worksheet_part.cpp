@@ -122,6 +122,7 @@ bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit) 
                                [&](pugi::xml_node fragment, std::size_t piece) {
                                  if (piece == 0) NameElements(pieces.prefix());
                                  ReadRows(fragment, piece, lastRow, file);
+                                 if (piece == 0) ReserveCells(reader->size());
                                });
   if (!read) return false;
   pugi::xml_document skeleton;
@@ -133,6 +134,14 @@ bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit) 
   keptComplete_ = keep && kept_.size() == reader->size();
   if (!keptComplete_) std::string().swap(kept_);
   return true;
+}
+
+void WorksheetPart::ReserveCells(std::uint64_t partSize) {
+  // The first piece tells how densely the part holds cells; a tenth more covers the variation.
+  if (partSize < 4 * kPieceSize) return;
+  const double perPiece = static_cast<double>(cells_.cellCount());
+  cells_.Reserve(static_cast<std::size_t>(perPiece * 1.1 * static_cast<double>(partSize) /
+                                          static_cast<double>(kPieceSize)));
 }
 
 void WorksheetPart::ReadWhole(Package& package) {

@@ -64,6 +64,8 @@ class WorksheetPart {
   // Reads the part a piece at a time as it inflates; false when it must be read whole.
   bool ReadStreamed(Package& package, std::uint64_t keptTextLimit);
   void ReadWhole(Package& package);
+  // Reserves the cells of a part of `partSize` bytes from those of its first piece.
+  void ReserveCells(std::uint64_t partSize);
   void NameElements(const std::string& prefix);
   // Protection and column formats from the part without its rows; checks the root.
   void ReadSkeleton(const pugi::xml_document& skeleton, const std::string& file);
