@@ -2,8 +2,11 @@
 // another, each in a host instance of its own.
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "batch/host_checks.h"
 #include "cli/cell_output.h"
 #include "cli/commands.h"
+#include "cli/ordered_jobs.h"
 #include "convert/conversion_options.h"
 #include "convert/date_format.h"
 #include "convert/range_conversion.h"
@@ -23,7 +27,7 @@ namespace {
 constexpr std::string_view kHelp =
     "usage: orvandel-cli convert [--format CODE | --parts P1 P2 P3 P4 P5] [--text-dates]\n"
     "                            [--scope workbook|sheet] [--skip-first-row | --no-skip-first-row]\n"
-    "                            [--dry-run] [--locale NAME] FILE...\n"
+    "                            [--dry-run] [--locale NAME] [--jobs N] FILE...\n"
     "\n"
     "Gives every cell whose displayed text reads as a date the chosen number format and saves\n"
     "each workbook in place, as \"Start Changing\" does.\n"
@@ -40,6 +44,9 @@ constexpr std::string_view kHelp =
     "  --dry-run         list the cells that would change, in the format of `show`; write nothing\n"
     "  --locale NAME     the regional settings cells are displayed and read in (default: the "
     "system's)\n"
+    "  --jobs N          convert N files at once, each in a host instance of its own (default: "
+    "the\n"
+    "                    number of cores); the lines still come in the order of the files\n"
     "\n"
     "Without --format, --parts, --text-dates, --scope or --[no-]skip-first-row the choices stored\n"
     "by the window apply, and without stored choices the window's defaults: formatted dates\n"
@@ -80,6 +87,7 @@ convert::PickerValues AsPickers(const std::string& code) { return {code, "", "",
 struct Request {
   FixedChoices choices;
   bool dryRun = false;
+  unsigned jobs = 0;  // 0: the machine's cores
   numfmt::Locale locale;
   std::vector<std::string> files;
 };
@@ -136,6 +144,13 @@ Request Parse(const std::vector<std::string>& args) {
       skipFirstRow = skip;
     } else if (a == "--dry-run") {
       request.dryRun = true;
+    } else if (a == "--jobs") {
+      const std::string& n = value(a);
+      unsigned jobs = 0;
+      const auto parsed = std::from_chars(n.data(), n.data() + n.size(), jobs);
+      if (parsed.ec != std::errc() || parsed.ptr != n.data() + n.size() || jobs == 0)
+        throw UsageError{"--jobs takes a number of files at once (1 or more), not '" + n + "'"};
+      request.jobs = jobs;
     } else if (a == "--locale") {
       const std::string& name = value(a);
       locale = numfmt::Locale::FromName(name);
@@ -195,12 +210,13 @@ Request Parse(const std::vector<std::string>& args) {
 // Counts the date cells; in a dry run lists them instead of letting them change.
 class CellCounter : public convert::ConversionObserver {
  public:
-  CellCounter(const std::string& file, bool dryRun) : file_(file), dryRun_(dryRun) {}
+  CellCounter(const std::string& file, bool dryRun, std::ostream& out)
+      : file_(file), dryRun_(dryRun), out_(out) {}
   bool WillChange(const host::Range& cell, std::string_view text, std::string_view) override {
     if (!dryRun_) return true;
     ++count;
-    std::cout << Escaped(file_) << '\t' << Escaped(cell.Worksheet().Name()) << '\t'
-              << CellAddress(cell.Row(), cell.Column()) << '\t' << Escaped(text) << "\tyes\n";
+    out_ << Escaped(file_) << '\t' << Escaped(cell.Worksheet().Name()) << '\t'
+         << CellAddress(cell.Row(), cell.Column()) << '\t' << Escaped(text) << "\tyes\n";
     return false;
   }
   void Changed(const host::Range&, std::string_view, std::string_view) override { ++count; }
@@ -210,6 +226,7 @@ class CellCounter : public convert::ConversionObserver {
  private:
   const std::string& file_;
   bool dryRun_;
+  std::ostream& out_;
 };
 
 // Converts one file in its own instance; the error message, or nothing on success.
@@ -264,20 +281,39 @@ int RunConvert(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
-  batch::BuiltinHostProvider hosts(host::HostOptions{request.locale, nullptr});
-  const convert::DateTextReader dates(request.locale);
-  bool anyFailed = false;
-  for (const std::string& file : request.files) {
-    CellCounter counter(file, request.dryRun);
-    const std::optional<std::string> failure = ConvertFile(file, request, hosts, dates, counter);
-    if (failure) {
-      anyFailed = true;
-      std::cout << Escaped(file) << "\terror\t" << Escaped(*failure) << '\n';
-    } else {
-      std::cout << Escaped(file) << "\tok\t" << counter.count << '\n';
-    }
-    std::cout.flush();
+  // Each worker has its own provider and reader, so files share nothing but the choices.
+  const unsigned workers = ThreadsFor(request.jobs, request.files.size());
+  std::vector<std::unique_ptr<batch::BuiltinHostProvider>> hosts;
+  std::vector<std::unique_ptr<convert::DateTextReader>> dates;
+  for (unsigned w = 0; w < workers; ++w) {
+    hosts.push_back(
+        std::make_unique<batch::BuiltinHostProvider>(host::HostOptions{request.locale, nullptr}));
+    dates.push_back(std::make_unique<convert::DateTextReader>(request.locale));
   }
+  std::vector<char> failed(request.files.size(), 0);
+  RunOrdered(
+      request.files.size(), workers,
+      [&](std::size_t i, unsigned worker) {
+        const std::string& file = request.files[i];
+        // One worker writes as it goes; several keep each file's lines until its turn.
+        std::ostringstream buffer;
+        std::ostream& out = workers == 1 ? std::cout : buffer;
+        CellCounter counter(file, request.dryRun, out);
+        const std::optional<std::string> failure =
+            ConvertFile(file, request, *hosts[worker], *dates[worker], counter);
+        if (failure) {
+          failed[i] = 1;
+          out << Escaped(file) << "\terror\t" << Escaped(*failure) << '\n';
+        } else {
+          out << Escaped(file) << "\tok\t" << counter.count << '\n';
+        }
+        return std::move(buffer).str();
+      },
+      [](std::size_t, const std::string& lines) {
+        std::cout << lines;
+        std::cout.flush();
+      });
+  const bool anyFailed = std::find(failed.begin(), failed.end(), 1) != failed.end();
   return anyFailed ? kExitFailed : kExitOk;
 }
 

@@ -35,8 +35,8 @@ struct Block {
 class Compressor {
  public:
   Compressor() {
-    if (deflateInit2(&stream_, ParallelDeflate::kLevel, Z_DEFLATED, -15, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream_, ParallelDeflate::kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
       stream_.state = nullptr;
     }
   }
@@ -74,8 +74,8 @@ class Compressor {
         block.error = "the compressor failed";
         return;
       }
-      const bool complete = block.last ? result == Z_STREAM_END
-                                       : stream_.avail_in == 0 && stream_.avail_out > 0;
+      const bool complete =
+          block.last ? result == Z_STREAM_END : stream_.avail_in == 0 && stream_.avail_out > 0;
       if (complete) break;
       block.out.resize(block.out.size() * 2);
     }
@@ -116,8 +116,8 @@ class ParallelDeflate::Impl {
           if (!current_->error.empty()) {
             throw HostError("Deflating a worksheet failed: " + current_->error);
           }
-          crc_ = static_cast<std::uint32_t>(crc32_combine(
-              crc_, current_->crc, static_cast<z_off_t>(current_->length)));
+          crc_ = static_cast<std::uint32_t>(
+              crc32_combine(crc_, current_->crc, static_cast<z_off_t>(current_->length)));
           size_ += current_->length;
           return current_->out;
         }
@@ -217,8 +217,8 @@ class ParallelDeflate::Impl {
   std::uint64_t size_ = 0;
 
   std::mutex mutex_;
-  std::condition_variable wake_;  // a block to compress, or stop
-  std::condition_variable done_;  // a block compressed
+  std::condition_variable wake_;               // a block to compress, or stop
+  std::condition_variable done_;               // a block compressed
   std::deque<std::unique_ptr<Block>> blocks_;  // in order, until handed out
   std::vector<std::thread> workers_;
   bool stop_ = false;

@@ -3,10 +3,10 @@
 // The bytes a new zip package is written into by libzip: one string, grown in place, so the
 // package is held in memory once (libzip's own buffer source would be copied out again).
 
+#include <zip.h>
+
 #include <cstdint>
 #include <string>
-
-#include <zip.h>
 
 namespace orv::host {
 

@@ -79,7 +79,8 @@ TEST_F(ConvertCommand, UsageErrorsExitWithTwoAndTouchNothing) {
   for (const std::string& args : std::vector<std::string>{
            "", "--dry-run", "--scope block " + book, "--scope",
            "--format dd --parts dd - mm - yyyy " + book, "--parts dd - mm - " + book,
-           "--parts dd - xx - yyyy " + book, "--locale xx_YY " + book, "--frobnicate " + book}) {
+           "--parts dd - xx - yyyy " + book, "--locale xx_YY " + book, "--frobnicate " + book,
+           "--jobs 0 " + book, "--jobs two " + book, "--jobs " + book}) {
     const CliResult r = Run(args);
     EXPECT_EQ(r.exit, 2) << args;
     EXPECT_TRUE(r.lines.empty()) << args;
@@ -167,8 +168,8 @@ TEST_F(ConvertCommand, SkipFirstRowFollowsTheStoredChoiceUnlessTheCommandLineSay
   }
   ASSERT_LT(skipped.size(), all.size());
   auto listed = [&](const std::string& options) {
-    std::vector<std::string> lines = Run("--dry-run --scope workbook --locale en_US " + options +
-                                         " " + book).lines;
+    std::vector<std::string> lines =
+        Run("--dry-run --scope workbook --locale en_US " + options + " " + book).lines;
     if (!lines.empty()) lines.pop_back();  // the file's ok line
     return lines;
   };
@@ -199,3 +200,60 @@ TEST_F(ConvertCommand, FormatAndPartsOnTheCommandLineWin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies of several fixtures (one listed twice) and a missing file, in a folder of their own.
+std::vector<std::string> Batch(const fs::path& folder) {
+  fs::create_directories(folder);
+  std::vector<std::string> files;
+  for (const std::string fixture :
+       {"regular/opx-sheets.xlsx", "realworld/rw-dates.xlsx", "realworld/rw-features.xlsx",
+        "realworld/lo-multi.xlsx", "realworld/xl-shaped.xlsx", "realworld/rw-dates.xlsx"}) {
+    const fs::path to =
+        folder / (std::to_string(files.size()) + "-" + fs::path(fixture).filename().string());
+    fs::copy_file(fs::path(ORV_FIXTURES_DIR) / fixture, to);
+    files.push_back(to.string());
+    if (files.size() == 2) files.push_back((folder / "gone.xlsx").string());
+  }
+  return files;
+}
+
+std::string Joined(const std::vector<std::string>& files) {
+  std::string args;
+  for (const std::string& f : files) args += " '" + f + "'";
+  return args;
+}
+
+}  // namespace
+
+// Several files at once: the same lines in the order of the arguments, and the same saved
+// workbooks, as one file after another.
+TEST_F(ConvertCommand, JobsKeepTheOrderOfTheFilesAndTheirResults) {
+  const std::vector<std::string> one = Batch(root / "one");
+  const std::vector<std::string> many = Batch(root / "many");
+  const std::string options = " --scope workbook --no-skip-first-row --locale en_US";
+  const CliResult dryOne = Run("--dry-run --jobs 1" + options + Joined(one));
+  const CliResult dryMany = Run("--dry-run --jobs 4" + options + Joined(one));
+  EXPECT_EQ(dryOne.exit, 1);
+  EXPECT_EQ(dryMany.exit, 1);
+  EXPECT_EQ(dryMany.lines, dryOne.lines);
+
+  const CliResult r1 = Run("--jobs 1" + options + Joined(one));
+  const CliResult r4 = Run("--jobs 4" + options + Joined(many));
+  EXPECT_EQ(r4.exit, 1);
+  ASSERT_EQ(r4.lines.size(), one.size());
+  ASSERT_EQ(r1.lines.size(), one.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(r4.lines[i].rfind(many[i] + "\t", 0), 0u) << r4.lines[i];
+    std::string line = r4.lines[i];
+    for (std::size_t at; (at = line.find("/many/")) != std::string::npos;)
+      line.replace(at, 6, "/one/");
+    EXPECT_EQ(line, r1.lines[i]);
+    if (i == 2) continue;  // the missing file
+    const std::vector<std::string> shownOne = RunCli("show --locale en_US '" + one[i] + "'").lines;
+    std::vector<std::string> shownMany = RunCli("show --locale en_US '" + many[i] + "'").lines;
+    for (std::string& line : shownMany) line = one[i] + line.substr(many[i].size());
+    EXPECT_EQ(shownMany, shownOne) << one[i];
+  }
+}

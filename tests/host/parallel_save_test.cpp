@@ -92,10 +92,10 @@ TEST(ParallelDeflate, BlocksCompressAsWellAsOneStream) {
   const std::string text = SampleText(4 * ParallelDeflate::kBlockSize);
   uLongf bound = compressBound(static_cast<uLong>(text.size()));
   std::string whole(bound, '\0');
-  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(whole.data()), &bound,
-                      reinterpret_cast<const Bytef*>(text.data()), text.size(),
-                      ParallelDeflate::kLevel),
-            Z_OK);
+  ASSERT_EQ(
+      compress2(reinterpret_cast<Bytef*>(whole.data()), &bound,
+                reinterpret_cast<const Bytef*>(text.data()), text.size(), ParallelDeflate::kLevel),
+      Z_OK);
   const Deflated blocks = Deflate(text, 2, 1 << 20);
   EXPECT_LT(blocks.bytes.size(), bound + bound / 100);
 }
@@ -123,8 +123,8 @@ TEST(ParallelSave, TheSameBytesWhateverTheThreads) {
   std::string rows;
   for (int r = 1; r <= 60000; ++r) {
     rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
-            std::to_string(40000 + r % 3000) + "</v></c><c r=\"B" + std::to_string(r) +
-            "\"><v>" + std::to_string(r * 7) + "</v></c></row>";
+            std::to_string(40000 + r % 3000) + "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" +
+            std::to_string(r * 7) + "</v></c></row>";
   }
   TempDir dir;
   const std::string source = dir / "source.xlsx";
