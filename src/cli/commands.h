@@ -10,9 +10,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // some file failed
 inline constexpr int kExitUsage = 2;
 
-// `show [--locale NAME] FILE...`: every non-empty cell's displayed text.
+// `show [--locale NAME] [--extension EXT] PATH...`: every non-empty cell's displayed text.
 int RunShow(const std::vector<std::string>& args);
-// `convert [options] FILE...`: the date conversion without a window.
+// `convert [options] PATH...`: the date conversion without a window.
 int RunConvert(const std::vector<std::string>& args);
+// `list [--extension EXT] PATH...`: the paths the window's list would get.
+int RunList(const std::vector<std::string>& args);
 
 }  // namespace orv::cli

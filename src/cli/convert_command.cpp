@@ -16,6 +16,7 @@
 #include "cli/cell_output.h"
 #include "cli/commands.h"
 #include "cli/ordered_jobs.h"
+#include "cli/path_arguments.h"
 #include "convert/conversion_options.h"
 #include "convert/date_format.h"
 #include "convert/range_conversion.h"
@@ -27,7 +28,8 @@ namespace {
 constexpr std::string_view kHelp =
     "usage: orvandel-cli convert [--format CODE | --parts P1 P2 P3 P4 P5] [--text-dates]\n"
     "                            [--scope workbook|sheet] [--skip-first-row | --no-skip-first-row]\n"
-    "                            [--dry-run] [--locale NAME] [--jobs N] FILE...\n"
+    "                            [--dry-run] [--locale NAME] [--jobs N] [--extension EXT]\n"
+    "                            PATH...\n"
     "\n"
     "Gives every cell whose displayed text reads as a date the chosen number format and saves\n"
     "each workbook in place, as \"Start Changing\" does.\n"
@@ -47,6 +49,9 @@ constexpr std::string_view kHelp =
     "  --jobs N          convert N files at once, each in a host instance of its own (default: "
     "the\n"
     "                    number of cores); the lines still come in the order of the files\n"
+    "  --extension EXT   a folder PATH stands for the files `list --extension EXT` finds in "
+    "it\n"
+    "                    (default xl*: the workbooks of its tree)\n"
     "\n"
     "Without --format, --parts, --text-dates, --scope or --[no-]skip-first-row the choices stored\n"
     "by the window apply, and without stored choices the window's defaults: formatted dates\n"
@@ -89,6 +94,7 @@ struct Request {
   bool dryRun = false;
   unsigned jobs = 0;  // 0: the machine's cores
   numfmt::Locale locale;
+  std::string extension{filelist::kDefaultExtension};
   std::vector<std::string> files;
 };
 
@@ -108,6 +114,11 @@ Request Parse(const std::vector<std::string>& args) {
   };
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
+    std::string extensionError;
+    if (TakeExtensionOption(args, i, request.extension, extensionError)) {
+      if (!extensionError.empty()) throw UsageError{extensionError};
+      continue;
+    }
     if (a == "--") {
       ++i;
       break;
@@ -162,7 +173,7 @@ Request Parse(const std::vector<std::string>& args) {
   }
   request.files.assign(args.begin() + static_cast<std::ptrdiff_t>(std::min(i, args.size())),
                        args.end());
-  if (request.files.empty()) throw UsageError{"no FILE given"};
+  if (request.files.empty()) throw UsageError{"no PATH given"};
   if (format && parts) throw UsageError{"--format and --parts exclude each other"};
   if (format && format->empty()) throw UsageError{"--format needs a code"};
 
@@ -281,6 +292,13 @@ int RunConvert(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
+  // A folder stands for the workbooks of its tree; one that cannot be listed gets its line.
+  bool folderFailed = false;
+  request.files =
+      ListedPaths(request.files, request.extension, [&](const filelist::FolderListingError& e) {
+        folderFailed = true;
+        std::cout << Escaped(e.folder()) << "\terror\t" << Escaped(e.what()) << '\n';
+      });
   // Each worker has its own provider and reader, so files share nothing but the choices.
   const unsigned workers = ThreadsFor(request.jobs, request.files.size());
   std::vector<std::unique_ptr<batch::BuiltinHostProvider>> hosts;
@@ -313,7 +331,8 @@ int RunConvert(const std::vector<std::string>& args) {
         std::cout << lines;
         std::cout.flush();
       });
-  const bool anyFailed = std::find(failed.begin(), failed.end(), 1) != failed.end();
+  const bool anyFailed =
+      folderFailed || std::find(failed.begin(), failed.end(), 1) != failed.end();
   return anyFailed ? kExitFailed : kExitOk;
 }
 

@@ -1,5 +1,6 @@
 // orvandel-cli: the headless companion of the window. `show` prints what the host sees in a
-// workbook; `convert` changes its date formats as "Start Changing" does.
+// workbook; `convert` changes its date formats as "Start Changing" does; `list` prints the
+// paths a folder stands for.
 
 #include <iostream>
 #include <string>
@@ -10,9 +11,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvandel-cli show [--locale NAME] FILE...\n"
+    "usage: orvandel-cli show [--locale NAME] [--extension EXT] PATH...\n"
     "       orvandel-cli convert [--format CODE | --parts P1 P2 P3 P4 P5] [--text-dates]\n"
-    "                            [--scope workbook|sheet] [--dry-run] [--locale NAME] FILE...\n";
+    "                            [--scope workbook|sheet] [--skip-first-row | --no-skip-first-row]\n"
+    "                            [--dry-run] [--locale NAME] [--jobs N] [--extension EXT] PATH...\n"
+    "       orvandel-cli list [--extension EXT] PATH...\n"
+    "A PATH that is a folder stands for the workbooks in its tree, as \"Add All Excel Files In\n"
+    "Folder\" finds them for the extension EXT (default xl*).\n";
 
 }  // namespace
 
@@ -26,6 +31,7 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "show") return orv::cli::RunShow(args);
   if (command == "convert") return orv::cli::RunConvert(args);
+  if (command == "list") return orv::cli::RunList(args);
   std::cerr << "orvandel-cli: unknown command '" << command << "'\n" << kUsage;
   return orv::cli::kExitUsage;
 }

@@ -6,6 +6,7 @@
 
 #include "cli/cell_output.h"
 #include "cli/commands.h"
+#include "cli/path_arguments.h"
 #include "convert/is_date_text.h"
 #include "host/object_model.h"
 #include "numfmt/locale.h"
@@ -15,12 +16,13 @@ namespace orv::cli {
 namespace {
 
 constexpr const char* kShowUsage =
-    "usage: orvandel-cli show [--locale NAME] FILE...\n"
+    "usage: orvandel-cli show [--locale NAME] [--extension EXT] PATH...\n"
     "Prints every non-empty cell of every worksheet as the built-in host shows it, one line each:\n"
     "FILE<TAB>SHEET<TAB>ADDRESS<TAB>TEXT<TAB>yes|no, the last field saying whether the text reads\n"
     "as a date in the locale. Tab, newline, carriage return and backslash in a field are written\n"
     "as \\t, \\n, \\r and \\\\. --locale takes a name like en_US or en_GB (default: the "
     "system's).\n"
+    "A folder stands for the workbooks `orvandel-cli list --extension EXT` finds in it.\n"
     "A file that cannot be read gets FILE<TAB>error<TAB>MESSAGE on the error stream.\n"
     "Exit status: 0 every file was read, 1 some file failed, 2 usage error.\n";
 
@@ -65,13 +67,20 @@ void ListWorkbook(const std::string& file, const numfmt::Locale& locale,
 int RunShow(const std::vector<std::string>& args) {
   std::optional<numfmt::Locale> locale;
   std::vector<std::string> files;
+  std::string extension(filelist::kDefaultExtension);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    std::string error;
     if (arg == "--help" || arg == "-h") {
       std::cout << kShowUsage;
       return kExitOk;
     }
-    if (arg == "--locale" || arg.rfind("--locale=", 0) == 0) {
+    if (TakeExtensionOption(args, i, extension, error)) {
+      if (!error.empty()) {
+        std::cerr << "orvandel-cli show: " << error << "\n" << kShowUsage;
+        return kExitUsage;
+      }
+    } else if (arg == "--locale" || arg.rfind("--locale=", 0) == 0) {
       std::string name;
       if (arg == "--locale") {
         if (i + 1 == args.size()) {
@@ -105,6 +114,10 @@ int RunShow(const std::vector<std::string>& args) {
   if (!locale) locale = numfmt::Locale::FromSystem();
   const convert::DateTextReader dates(*locale);
   int status = kExitOk;
+  files = ListedPaths(files, extension, [&](const filelist::FolderListingError& e) {
+    std::cerr << Escaped(e.folder()) << "\terror\t" << Escaped(e.what()) << "\n";
+    status = kExitFailed;
+  });
   for (const std::string& file : files) {
     try {
       ListWorkbook(file, *locale, dates);

@@ -257,3 +257,26 @@ TEST_F(ConvertCommand, JobsKeepTheOrderOfTheFilesAndTheirResults) {
     EXPECT_EQ(shownMany, shownOne) << one[i];
   }
 }
+
+TEST_F(ConvertCommand, AFolderStandsForTheWorkbooksOfItsTree) {
+  const std::string top = Copy("regular/opx-sheets.xlsx");
+  fs::create_directories(root / "tree" / "sub");
+  fs::create_directories(root / "tree" / ".hidden");
+  fs::copy_file(top, root / "tree" / "a.xlsx");
+  fs::copy_file(top, root / "tree" / "sub" / "B.XLSX");
+  fs::copy_file(top, root / "tree" / "sub" / "~$B.xlsx");
+  fs::copy_file(top, root / "tree" / ".hidden" / "c.xlsx");
+  std::ofstream(root / "tree" / "notes.txt") << "not a workbook";
+  const std::string tree = (root / "tree").string();
+  const CliResult dry = Run("--dry-run --scope workbook " + tree);
+  std::vector<std::string> files;
+  for (const std::string& line : dry.lines) {
+    if (line.find("\tok\t") != std::string::npos) files.push_back(line.substr(0, line.find('\t')));
+  }
+  EXPECT_EQ(dry.exit, 0);
+  EXPECT_EQ(files, (std::vector<std::string>{tree + "/a.xlsx", tree + "/sub/B.XLSX"}));
+  const CliResult text = Run("--dry-run --scope workbook --extension txt " + tree);
+  ASSERT_EQ(text.lines.size(), 1u);
+  EXPECT_EQ(text.lines[0].substr(0, text.lines[0].find('\t') + 6), tree + "/notes.txt\terror");
+  EXPECT_EQ(text.exit, 1);
+}

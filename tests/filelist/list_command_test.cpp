@@ -1,0 +1,90 @@
+// `orvandel-cli list` as a user runs it, on a temporary tree.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "filelist/folder_scan.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+struct Output {
+  int exit = -1;
+  std::vector<std::string> lines;
+};
+
+class ListCommand : public ::testing::Test {
+ protected:
+  ListCommand() {
+    std::string pattern = (fs::temp_directory_path() / "orv-list-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+  }
+  ~ListCommand() override { fs::remove_all(root_); }
+
+  void Touch(const std::string& relative) {
+    fs::create_directories(fs::path(root_ + "/" + relative).parent_path());
+    std::ofstream(root_ + "/" + relative) << "x";
+  }
+  Output Run(const std::string& args) {
+    Output result;
+    FILE* pipe = ::popen(("'" + std::string(ORV_CLI_PATH) + "' list " + args + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+    return result;
+  }
+
+  std::string root_;
+};
+
+TEST_F(ListCommand, PrintsWhatTheScanAppendsForFoldersAndFilesAsGiven) {
+  Touch("Top.XLSX");
+  Touch("~$Top.xlsx");
+  Touch("deep/er/x.xlsm");
+  Touch("deep/notes.txt");
+  Touch("tab\there.xlsx");
+  Touch(".hidden/no.xlsx");
+  Output out = Run("'" + root_ + "'");
+  EXPECT_EQ(out.exit, 0);
+  std::vector<std::string> expected;
+  filelist::ExpandPath(root_, "xl*", {}, [&](const std::string& p) {
+    std::string line;
+    for (char c : p) line += c == '\t' ? std::string("\\t") : std::string(1, c);
+    expected.push_back(line);
+  });
+  EXPECT_EQ(out.lines, expected) << "the same routine as the window's";
+  EXPECT_EQ(out.lines.size(), 3u);
+  EXPECT_EQ(out.lines.back(), root_ + "/deep/er/x.xlsm");
+
+  EXPECT_THAT(Run("--extension txt '" + root_ + "/' '" + root_ + "/no such' -- --odd").lines,
+              ElementsAre(root_ + "/deep/notes.txt", root_ + "/no such", "--odd"));
+  EXPECT_THAT(Run("--extension=TXT '" + root_ + "/deep'").lines,
+              ElementsAre(root_ + "/deep/notes.txt"));
+}
+
+TEST_F(ListCommand, UsageErrorsExitWithTwo) {
+  EXPECT_EQ(Run("").exit, 2);
+  EXPECT_EQ(Run("--extension").exit, 2);
+  EXPECT_EQ(Run("--extension= x").exit, 2);
+  EXPECT_EQ(Run("--recurse x").exit, 2);
+  EXPECT_EQ(Run("--help").exit, 0);
+}
+
+}  // namespace
+}  // namespace orv
