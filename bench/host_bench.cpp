@@ -1,8 +1,9 @@
 // The whole job on one workbook through the built-in host: open, read every cell's text, give
 // the date cells a new format, save, quit. Works on a copy; prints one machine-readable line:
 //   orvandel seconds=... peak_kib=... cells=... date_cells=... open_s=... visit_s=... save_s=...
-//   cpu_s=... (open_s: Open; visit_s: reading texts and setting formats; save_s: Save and Quit;
-// cpu_s: CPU time of the whole process).
+//   cpu_s=... open_cpu_s=... visit_cpu_s=... save_cpu_s=... (open_s: Open; visit_s: reading texts and setting formats; save_s: Save and Quit;
+// cpu_s: CPU time of the whole process; open_cpu_s, visit_cpu_s, save_cpu_s: of each step, on
+// every thread).
 //
 // Usage: host_bench WORKBOOK [--format CODE]
 // A large input: python3 bench/generate_workbook.py big.xlsx --rows 100000
@@ -63,11 +64,13 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   Clock::time_point opened, visited;
+  double openedCpu = 0, visitedCpu = 0;
   try {
     orv::host::HostOptions options;
     auto app = orv::host::CreateBuiltinApplication(options);
     orv::host::Workbook& book = app->Workbooks().Open(copy.string());
     opened = Clock::now();
+    openedCpu = CpuSeconds();
     for (orv::host::Worksheet* sheet : book.Worksheets()) {
       const orv::host::Range used = sheet->UsedRange();
       const int lastRow = used.Row() + used.RowCount() - 1;
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
                               });
     }
     visited = Clock::now();
+    visitedCpu = CpuSeconds();
     book.Save();
     app->Quit();
   } catch (const std::exception& e) {
@@ -95,8 +99,9 @@ int main(int argc, char** argv) {
   fs::remove(copy, ec);
   std::printf(
       "orvandel seconds=%.3f peak_kib=%ld cells=%lld date_cells=%lld open_s=%.3f visit_s=%.3f "
-      "save_s=%.3f cpu_s=%.3f\n",
+      "save_s=%.3f cpu_s=%.3f open_cpu_s=%.3f visit_cpu_s=%.3f save_cpu_s=%.3f\n",
       secondsOf(end - start), PeakKib(), cells, dateCells, secondsOf(opened - start),
-      secondsOf(visited - opened), secondsOf(end - visited), CpuSeconds());
+      secondsOf(visited - opened), secondsOf(end - visited), CpuSeconds(), openedCpu,
+      visitedCpu - openedCpu, CpuSeconds() - visitedCpu);
   return 0;
 }

@@ -8,9 +8,11 @@ the workbook in place. Formula cells are read as their formula text (openpyxl
 keeps no cached results when it is to save the formulas), so they never count
 as dates here.
 
+Several workbooks are done one after another in the same process, as a user's loop would.
+
 Run with /usr/bin/python3 (Debian's python3-openpyxl).
-Usage: openpyxl_job.py WORKBOOK
-Last line: openpyxl seconds=S peak_kib=K date_cells=N cells=M
+Usage: openpyxl_job.py WORKBOOK...
+Last line: openpyxl seconds=S peak_kib=K date_cells=N cells=M (totals over the workbooks)
 """
 import datetime as dt
 import re
@@ -78,10 +80,14 @@ def run(path):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: openpyxl_job.py WORKBOOK")
+    if len(sys.argv) < 2:
+        sys.exit("usage: openpyxl_job.py WORKBOOK...")
     start = time.perf_counter()
-    cells, dates = run(sys.argv[1])
+    cells = dates = 0
+    for path in sys.argv[1:]:
+        c, d = run(path)
+        cells += c
+        dates += d
     seconds = time.perf_counter() - start
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss  # KiB on Linux
     print("openpyxl seconds=%.2f peak_kib=%d date_cells=%d cells=%d"

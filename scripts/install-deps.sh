@@ -10,8 +10,8 @@ packages=(
   python3 python3-openpyxl libreoffice-calc-nogui
   # A real window under a virtual display, for looking at the program.
   xvfb xauth
-  # /usr/bin/time measures peak memory in the benchmark comparison.
-  time
+  # /usr/bin/time measures peak memory in the benchmark comparison; zip and unzip are its floor.
+  time zip unzip
   # Metric-compatible stand-in for the window's Arial, so captions fit their designed widths.
   fonts-liberation
 )
