@@ -45,9 +45,14 @@ bool IsJapanese(std::string_view id) {
 }
 
 size_t CodePointLength(std::string_view s, size_t i) {
+  if (i >= s.size()) return 0;
   const auto c = static_cast<unsigned char>(s[i]);
   const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  return std::min(n, s.size() - i);
+  // Only continuation bytes belong to the code point: a damaged sequence must not swallow the
+  // quote or bracket after it, or the lexer and the section splitter would disagree.
+  size_t k = 1;
+  while (k < n && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80) ++k;
+  return k;
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -95,7 +100,7 @@ void SectionParser::Lex() {
     Item it;
     switch (c) {
       case '"': {
-        const size_t j = t.find('"', i + 1);
+        const size_t j = std::min(t.find('"', i + 1), t.size());
         items_.push_back(LiteralItem(t.substr(i + 1, j - i - 1)));
         i = j + 1;
         continue;
@@ -115,7 +120,7 @@ void SectionParser::Lex() {
         i += 1 + CodePointLength(t, i + 1);
         continue;
       case '[': {
-        const size_t j = t.find(']', i + 1);
+        const size_t j = std::min(t.find(']', i + 1), t.size());
         Bracket(t.substr(i + 1, j - i - 1));
         i = j + 1;
         continue;

@@ -116,6 +116,18 @@ TEST(NumberFormatCodes, RefusedCodesThrowFormatError) {
   EXPECT_EQ(Show("", 1.5), "1.5");
 }
 
+TEST(NumberFormatCodes, BrokenUtf8NeverHidesTheQuoteOrBracketAfterIt) {
+  // A lead byte without its continuation bytes is one character: the quote after it still
+  // opens or closes a text (a fuzzer finding: the lexer once swallowed it and looped forever).
+  const std::string finding("\"Thitest\"es_En\x86\x1b\xff\xf9!\t\xc0\"Thitest\"es_ES000S000");
+  EXPECT_NO_THROW((void)NumberFormat::Compile(finding)->Render(CellValue::Number(1)));
+  EXPECT_EQ(Show("\xc0\"x\"0", 5), "\xc0x5");
+  EXPECT_EQ(Show("\xe2[Red]0", 5), "\xe2" "5");
+  for (const char* code : {"0_\xc3", "0\\\xe2", "0*\xf0"}) {
+    EXPECT_NO_THROW((void)NumberFormat::Compile(code)->Render(CellValue::Number(1))) << code;
+  }
+}
+
 TEST(NumberFormatCodes, AnyInputCompilesOrIsRefusedAndRendersWithoutCrashing) {
   // Pieces of the code language, shuffled: every result is a code or a FormatError.
   const std::vector<std::string> pieces = {
