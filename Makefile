@@ -2,7 +2,7 @@
 BUILD ?= build
 export BUILD
 
-.PHONY: deps build run test bench install package clean
+.PHONY: deps build run test bench install package fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +26,10 @@ install: build
 # A Debian package of the program in $(BUILD), made by CPack.
 package: build
 	@cd $(BUILD) && cpack -G DEB
+
+# libFuzzer targets with sanitizers in build-fuzz/; FUZZ_SECONDS per target (default 60).
+fuzz: deps
+	@scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD)
