@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Independent producers and readers of workbooks for the tests.
   python3 python3-openpyxl libreoffice-calc-nogui
+  # The LibreOffice host: the UNO SDK it is built against, and an independent .xls reader.
+  libreoffice-dev python3-xlrd
   # A real window under a virtual display, for looking at the program.
   xvfb xauth
   # /usr/bin/time measures peak memory in the benchmark comparison; zip and unzip are its floor.

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "batch/running_instance.h"
+#include "host/libreoffice/routing_application.h"
 
 namespace orv::batch {
 namespace {
@@ -42,7 +43,7 @@ std::unique_ptr<host::Application> CreateObject(std::string_view className,
                                                 const host::HostOptions& options,
                                                 const InstanceRegistry& registry) {
   if (className != kHostClass) throw host::HostError("ActiveX component can't create object");
-  std::unique_ptr<host::Application> app = host::CreateBuiltinApplication(options);
+  std::unique_ptr<host::Application> app = host::CreateHostApplication(options);
   std::unique_ptr<InstanceRegistry::Registration> registration;
   try {
     registration = registry.Register(app->Value());

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/path_arguments.h"
 #include "convert/is_date_text.h"
+#include "host/libreoffice/routing_application.h"
 #include "host/object_model.h"
 #include "numfmt/locale.h"
 
@@ -32,7 +33,7 @@ void ListWorkbook(const std::string& file, const numfmt::Locale& locale,
                   const convert::DateTextReader& dates) {
   host::HostOptions options;
   options.locale = locale;
-  auto app = host::CreateBuiltinApplication(options);
+  auto app = host::CreateHostApplication(options);
   host::Workbook& book = app->Workbooks().Open(file);
   std::string out;
   const auto flush = [&out] {

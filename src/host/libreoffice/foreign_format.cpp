@@ -1,0 +1,138 @@
+#include "host/libreoffice/foreign_format.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace orv::host {
+
+namespace {
+
+constexpr unsigned char kCompoundMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+std::uint32_t Le32(const std::string& b, std::size_t at) {
+  if (at + 4 > b.size()) return 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+std::uint16_t Le16(const std::string& b, std::size_t at) {
+  if (at + 2 > b.size()) return 0xFFFFu;
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// A compound document's directory entry is 128 bytes: the UTF-16LE name, its byte length
+// (with the terminator) at 64, the object type at 66 (2 = stream), the first sector at 116
+// and the size at 120.
+struct Stream {
+  std::uint32_t firstSector = 0;
+  std::uint32_t size = 0;
+};
+
+bool FindStream(const std::string& bytes, std::string_view ascii, Stream& found) {
+  std::string wide;
+  for (char c : ascii) {
+    wide += c;
+    wide += '\0';
+  }
+  wide += std::string(2, '\0');
+  const std::size_t sectorSize = std::size_t{1} << Le16(bytes, 30);
+  if (sectorSize < 512 || sectorSize > 4096) return false;
+  // Directory entries are 128-byte aligned within sectors that start after the header.
+  for (std::size_t at = sectorSize; at + 128 <= bytes.size(); at += 128) {
+    if (Le16(bytes, at + 64) != wide.size() || bytes[at + 66] != 2) continue;
+    if (bytes.compare(at, wide.size(), wide) != 0) continue;
+    found.firstSector = Le32(bytes, at + 116);
+    found.size = Le32(bytes, at + 120);
+    return true;
+  }
+  return false;
+}
+
+// BIFF8 puts a FILEPASS record (0x002F) straight after the workbook globals' BOF (0x0809) when
+// the records are encrypted. A workbook stream of 4096 bytes or more lies in regular sectors,
+// and its first records lie in its first sector.
+bool BiffIsEncrypted(const std::string& bytes, const Stream& stream) {
+  const std::size_t sectorSize = std::size_t{1} << Le16(bytes, 30);
+  if (stream.size < 4096) return false;
+  const std::size_t at = (static_cast<std::size_t>(stream.firstSector) + 1) * sectorSize;
+  if (Le16(bytes, at) != 0x0809) return false;
+  const std::size_t next = at + 4 + Le16(bytes, at + 2);
+  return Le16(bytes, next) == 0x002F;
+}
+
+std::string ReadEntry(zip_t* archive, const char* name, std::size_t limit) {
+  std::string text;
+  zip_file_t* file = zip_fopen(archive, name, ZIP_FL_NOCASE);
+  if (file == nullptr) return text;
+  text.resize(limit);
+  const zip_int64_t got = zip_fread(file, text.data(), limit);
+  zip_fclose(file);
+  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return text;
+}
+
+ForeignFormat ZipFormat(const std::string& path) {
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (archive == nullptr) return ForeignFormat::None;
+  ForeignFormat format = ForeignFormat::None;
+  const std::string mimetype = ReadEntry(archive, "mimetype", 256);
+  if (mimetype.rfind("application/vnd.oasis.opendocument.spreadsheet", 0) == 0) {
+    format = ForeignFormat::OpenDocument;
+  } else if (ReadEntry(archive, "[Content_Types].xml", std::size_t{1} << 20)
+                 .find("application/vnd.ms-excel.sheet.binary.macroEnabled.main") !=
+             std::string::npos) {
+    format = ForeignFormat::Xlsb;
+  }
+  zip_discard(archive);
+  return format;
+}
+
+}  // namespace
+
+ForeignFormat DetectForeignFormat(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ForeignFormat::None;
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  if (head.size() >= 2 && head[0] == 'P' && head[1] == 'K') return ZipFormat(path);
+  if (head.size() >= 8 && std::memcmp(head.data(), kCompoundMagic, 8) == 0) {
+    // The directory and the first workbook sector lie within the first few MiB in practice;
+    // read at most 64 MiB to find them.
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(in.tellg());
+    std::string bytes(std::min<std::size_t>(size, std::size_t{64} << 20), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    Stream stream;
+    if (FindStream(bytes, "EncryptionInfo", stream) ||
+        FindStream(bytes, "EncryptedPackage", stream)) {
+      return ForeignFormat::None;  // an encrypted OOXML package: the built-in host refuses it
+    }
+    if (FindStream(bytes, "Workbook", stream) || FindStream(bytes, "Book", stream)) {
+      return BiffIsEncrypted(bytes, stream) ? ForeignFormat::EncryptedBiff : ForeignFormat::Biff;
+    }
+    return ForeignFormat::None;
+  }
+  // A flat OpenDocument spreadsheet names its type in the root element's attributes.
+  if (head.rfind("<?xml", 0) == 0 &&
+      head.find("office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet") !=
+          std::string::npos) {
+    return ForeignFormat::OpenDocument;
+  }
+  return ForeignFormat::None;
+}
+
+}  // namespace orv::host

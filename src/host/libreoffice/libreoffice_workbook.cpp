@@ -1,0 +1,264 @@
+#include "host/libreoffice/libreoffice_workbook.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/util/Date.hpp>
+#include <com/sun/star/util/NumberFormat.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
+#include <osl/file.hxx>
+
+#include "host/atomic_file.h"
+#include "host/libreoffice/libreoffice_process.h"
+#include "host/libreoffice/libreoffice_worksheet.h"
+
+namespace orv::host {
+
+namespace css = ::com::sun::star;
+using css::beans::PropertyValue;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+css::lang::Locale EnglishUS() { return css::lang::Locale("en", "US", ""); }
+
+PropertyValue Property(const char* name, const Any& value) {
+  PropertyValue p;
+  p.Name = rtl::OUString::createFromAscii(name);
+  p.Value = value;
+  return p;
+}
+
+Sequence<PropertyValue> Properties(std::initializer_list<PropertyValue> list) {
+  const std::vector<PropertyValue> values(list);
+  return Sequence<PropertyValue>(values.data(), static_cast<sal_Int32>(values.size()));
+}
+
+rtl::OUString FileUrl(const std::string& path) {
+  const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+  rtl::OUString url;
+  if (osl::FileBase::getFileURLFromSystemPath(ToOUString(absolute), url) != osl::FileBase::E_None) {
+    throw HostError("LibreOffice could not open \"" + path + "\": the path cannot be named", path);
+  }
+  return url;
+}
+
+// Days from 1899-12-30 to a date of the proleptic Gregorian calendar.
+long DaysFrom1899(int year, int month, int day) {
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long civil = static_cast<long>(era) * 146097 + doe - 719468;  // days from 1970-01-01
+  return civil + 25569;
+}
+
+}  // namespace
+
+LibreOfficeWorkbook::LibreOfficeWorkbook(const std::string& path, const HostOptions& options,
+                                         std::shared_ptr<LibreOfficeProcess> office)
+    : path_(path), options_(options), office_(std::move(office)) {
+  context_.locale = &options_.locale;
+  const rtl::OUString url = FileUrl(path);
+  try {
+    const Sequence<PropertyValue> args = Properties({
+        Property("Hidden", Any(true)),
+        Property("ReadOnly", Any(false)),
+        Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        Property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)),
+    });
+    const Reference<css::frame::XComponentLoader> loader(office_->desktop(), UNO_QUERY_THROW);
+    const Reference<css::lang::XComponent> component =
+        loader->loadComponentFromURL(url, "_blank", 0, args);
+    doc_.set(component, UNO_QUERY);
+    if (!doc_.is()) {
+      if (component.is()) {
+        Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
+        throw HostError("LibreOffice opened \"" + path + "\", but it is not a spreadsheet", path);
+      }
+      throw HostError("LibreOffice could not open \"" + path +
+                          "\" (damaged, password-protected or not a workbook)",
+                      path);
+    }
+    model_.set(doc_, UNO_QUERY_THROW);
+    for (const PropertyValue& arg : model_->getArgs()) {
+      if (arg.Name == "FilterName") {
+        rtl::OUString name;
+        arg.Value >>= name;
+        filterName_ = ToUtf8(name);
+      }
+    }
+    numberFormats_ =
+        Reference<css::util::XNumberFormatsSupplier>(doc_, UNO_QUERY_THROW)->getNumberFormats();
+    ReadDateSystem();
+
+    const Reference<css::container::XIndexAccess> sheets(doc_->getSheets(), UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
+      Reference<css::sheet::XSpreadsheet> sheet(sheets->getByIndex(i), UNO_QUERY_THROW);
+      const std::string name = ToUtf8(Reference<css::container::XNamed>(sheet, UNO_QUERY_THROW)->getName());
+      sheets_.push_back(std::make_unique<LibreOfficeWorksheet>(*this, name, sheet));
+    }
+    const Reference<css::sheet::XSpreadsheetView> view(model_->getCurrentController(), UNO_QUERY);
+    if (view.is()) {
+      const std::string active = ToUtf8(
+          Reference<css::container::XNamed>(view->getActiveSheet(), UNO_QUERY_THROW)->getName());
+      for (std::size_t i = 0; i < sheets_.size(); ++i) {
+        if (sheets_[i]->Name() == active) activeIndex_ = static_cast<int>(i);
+      }
+    }
+  } catch (const css::uno::Exception& e) {
+    Close();
+    throw HostError("LibreOffice could not open \"" + path + "\": " + UnoMessage(e), path);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  if (filterName_.empty()) {
+    Close();
+    throw HostError("LibreOffice opened \"" + path + "\" without naming its file format", path);
+  }
+}
+
+LibreOfficeWorkbook::~LibreOfficeWorkbook() { Close(); }
+
+void LibreOfficeWorkbook::Close() {
+  sheets_.clear();
+  numberFormats_.clear();
+  model_.clear();
+  if (doc_.is()) {
+    try {
+      Reference<css::util::XCloseable>(doc_, UNO_QUERY_THROW)->close(true);
+    } catch (const css::uno::Exception&) {
+      // An office that has gone away has closed it already.
+    }
+    doc_.clear();
+  }
+}
+
+void LibreOfficeWorkbook::ReadDateSystem() {
+  css::util::Date nullDate(30, 12, 1899);
+  Reference<css::beans::XPropertySet>(doc_, UNO_QUERY_THROW)->getPropertyValue("NullDate") >>=
+      nullDate;
+  const long days = DaysFrom1899(nullDate.Year, nullDate.Month, nullDate.Day);
+  if (days == DaysFrom1899(1904, 1, 1)) {
+    context_.dateSystem = numfmt::DateSystem::Date1904;
+  } else {
+    dateShift_ = static_cast<double>(days);
+  }
+}
+
+std::vector<Worksheet*> LibreOfficeWorkbook::Worksheets() {
+  std::vector<Worksheet*> result;
+  for (const auto& sheet : sheets_) result.push_back(sheet.get());
+  return result;
+}
+
+Worksheet& LibreOfficeWorkbook::ActiveSheet() {
+  if (sheets_.empty()) throw HostError("The workbook has no sheets", path_);
+  return *sheets_[static_cast<std::size_t>(activeIndex_)];
+}
+
+const LibreOfficeWorkbook::Format& LibreOfficeWorkbook::FormatOf(int key) {
+  auto found = formatsByKey_.find(key);
+  if (found != formatsByKey_.end()) return found->second;
+  Format format;
+  try {
+    const Reference<css::beans::XPropertySet> properties = numberFormats_->getByKey(key);
+    rtl::OUString code;
+    properties->getPropertyValue("FormatString") >>= code;
+    css::lang::Locale locale;
+    properties->getPropertyValue("Locale") >>= locale;
+    sal_Int16 type = 0;
+    properties->getPropertyValue("Type") >>= type;
+    format.logical = (type & css::util::NumberFormat::LOGICAL) != 0;
+    if (!locale.Language.isEmpty() && locale.Language != "en") {
+      // A code of another language uses that language's keywords; LibreOffice translates it.
+      const sal_Int32 english = numberFormats_->addNewConverted(code, locale, EnglishUS());
+      numberFormats_->getByKey(english)->getPropertyValue("FormatString") >>= code;
+    }
+    format.code = ToUtf8(code);
+  } catch (const css::uno::Exception& e) {
+    throw HostError("LibreOffice could not describe a number format of \"" + path_ +
+                        "\": " + UnoMessage(e),
+                    path_);
+  }
+  try {
+    format.compiled = format.logical ? &cache_.Get("General") : &cache_.Get(format.code);
+  } catch (const numfmt::FormatError&) {
+    format.compiled = nullptr;
+  }
+  return formatsByKey_.emplace(key, std::move(format)).first->second;
+}
+
+int LibreOfficeWorkbook::KeyOf(std::string_view code) {
+  auto found = keysByCode_.find(code);
+  if (found != keysByCode_.end()) return found->second;
+  const rtl::OUString text = ToOUString(code);
+  sal_Int32 key = -1;
+  try {
+    key = numberFormats_->queryKey(text, EnglishUS(), false);
+    if (key < 0) key = numberFormats_->addNew(text, EnglishUS());
+  } catch (const css::uno::Exception& e) {
+    throw HostError("Unable to set the NumberFormat property of the Range class: LibreOffice "
+                    "refuses the format \"" + std::string(code) + "\" (" + UnoMessage(e) + ")",
+                    path_);
+  }
+  keysByCode_.emplace(std::string(code), key);
+  return key;
+}
+
+void LibreOfficeWorkbook::Save() {
+  if (!doc_.is()) throw HostError("The workbook is closed", path_);
+  for (const auto& sheet : sheets_) sheet->Flush();
+  // LibreOffice writes the file in the office's own folder; the bytes then replace the original
+  // atomically, with its permissions, as any save does.
+  static int saves = 0;
+  const std::filesystem::path scratch =
+      office_->scratch() / (std::to_string(++saves) + std::filesystem::path(path_).extension().string());
+  try {
+    const Reference<css::frame::XStorable> storable(doc_, UNO_QUERY_THROW);
+    const Sequence<PropertyValue> args = Properties({
+        Property("FilterName", Any(ToOUString(filterName_))),
+        Property("Overwrite", Any(true)),
+    });
+    storable->storeToURL(FileUrl(scratch.string()), args);
+  } catch (const css::uno::Exception& e) {
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    throw HostError("LibreOffice could not save \"" + path_ + "\" (" + filterName_ +
+                        "): " + UnoMessage(e),
+                    path_);
+  }
+  std::string bytes;
+  {
+    std::ifstream in(scratch, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::error_code ec;
+  std::filesystem::remove(scratch, ec);
+  if (bytes.empty()) {
+    throw HostError("LibreOffice wrote nothing when saving \"" + path_ + "\"; the file is unchanged",
+                    path_);
+  }
+  AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes);
+}
+
+}  // namespace orv::host
