@@ -19,6 +19,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/step_runner.h"
+#include "filelist/folder_walk.h"
 #include "numfmt/locale.h"
 
 namespace orv::app {
@@ -140,6 +141,11 @@ void MainWindow::BuildControls() {
   connect(pushButton2_, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
   connect(pushButton3_, &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
   connect(pushButton7_, &QPushButton::clicked, this, &MainWindow::PushButton7_Click);
+  folders_ = std::make_unique<FolderCommands>(
+      this, listView1_,
+      QList<QWidget*>{pushButton1_, pushButton2_, pushButton3_, pushButton5_, pushButton7_},
+      store_, prompts_, pointer_, [this](const std::string& path) { AppendFile(path); });
+  connect(pushButton5_, &QPushButton::clicked, this, &MainWindow::PushButton5_Click);
   connect(listView1_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::RemoveSelected);
   listView1_->installEventFilter(this);
 
@@ -233,33 +239,28 @@ void MainWindow::PushButton2_Click() {
 }
 
 std::string MainWindow::SampleFolder() const {
+  if (!sampleFolder_.empty()) return sampleFolder_;
   const QString app = QCoreApplication::applicationDirPath();
   return QDir::toNativeSeparators(app + QStringLiteral("/Samples")).toStdString();
 }
 
 void MainWindow::PushButton3_Click() {
-  namespace fs = std::filesystem;
   std::vector<std::string> names;
   size_t position = 0;
   const std::string folder = SampleFolder();
-  const char separator = static_cast<char>(fs::path::preferred_separator);
   using batch::Next;
   batch::RunSteps(
       "PushButton3_Click",
       {
           {100,
            [&] {
-             // Every file of the folder in the platform's listing order, hidden ones too; a
-             // missing folder lists nothing.
-             std::error_code ec;
-             for (const auto& entry : fs::directory_iterator(folder, ec)) {
-               if (!entry.is_directory(ec)) names.push_back(entry.path().filename().string());
-             }
+             // Every file of the folder, hidden ones too; a missing folder lists nothing.
+             names = filelist::ListFolderFiles(folder, "*.*");
            }},
           {102, [&] { return position < names.size() ? Next::GoOn() : Next::GoTo(106); }},
           {104,
            [&] {
-             AppendFile(folder + separator + names[position++]);
+             AppendFile(filelist::JoinFolderName(folder, names[position++]));
            },
            Next::GoTo(102)},
           {106,

@@ -3,8 +3,10 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 #include "app/block_prompt.h"
+#include "app/folder_commands.h"
 #include "app/qt_prompts.h"
 #include "batch/builtin_host.h"
 #include "convert/conversion_options.h"
@@ -51,8 +53,13 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   void PushButton1_Click();
   void PushButton2_Click();
   void PushButton3_Click();
+  void PushButton5_Click() { folders_->PushButton5_Click(); }
   void PushButton7_Click();
   void RemoveSelected();
+  // The folder scan and the drop on the list.
+  FolderCommands& Folders() { return *folders_; }
+  // Where "Load Sample/Example Files" looks, instead of the folder beside the program.
+  void UseSampleFolder(std::string folder) { sampleFolder_ = std::move(folder); }
 
   // Controls by their names, for the handlers that read them while they work.
   QTreeWidget* ListView1() const { return listView1_; }
@@ -74,6 +81,8 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   filelist::FileList files_;
   QtPrompts prompts_{this};
   WindowPointer pointer_;
+  std::unique_ptr<FolderCommands> folders_;
+  std::string sampleFolder_;
   BlockPrompt blockPrompt_{this};
   batch::BuiltinHostProvider hosts_;
   QTreeWidget* listView1_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/qt_prompts.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -37,6 +38,22 @@ void WindowPointer::Set(int value) {
   value_ = value;
   if (busy && !wasBusy) QApplication::setOverrideCursor(Qt::WaitCursor);
   if (!busy && wasBusy) QApplication::restoreOverrideCursor();
+}
+
+std::string InputBox(QWidget* owner, std::string_view prompt, std::string_view title,
+                     std::string_view defaultAnswer) {
+  QString label = Q(prompt);
+  label.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  label.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QInputDialog box(owner);
+  box.setWindowTitle(Q(title));
+  box.setLabelText(label);
+  box.setTextValue(Q(defaultAnswer));
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int result = box.exec();
+  if (busy) QApplication::restoreOverrideCursor();
+  return result == QDialog::Accepted ? box.textValue().toStdString() : std::string();
 }
 
 }  // namespace orv::app

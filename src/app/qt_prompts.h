@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "batch/prompts.h"
 
 class QWidget;
@@ -28,5 +30,10 @@ class WindowPointer final : public batch::MousePointer {
  private:
   int value_ = batch::kDefaultPointer;
 };
+
+// The system's input box: `prompt` (a carriage return, alone or before a line feed, is a line
+// break), the title, the default answer; the text the user typed, or "" when cancelled.
+std::string InputBox(QWidget* owner, std::string_view prompt, std::string_view title,
+                     std::string_view defaultAnswer);
 
 }  // namespace orv::app

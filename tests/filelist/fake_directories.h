@@ -38,9 +38,12 @@ class FakeDirectories final : public DirectoryReader {
     ++listings;
     const auto alias = aliases_.find(folder);
     auto it = folders_.find(alias != aliases_.end() ? alias->second : folder);
-    if (it == folders_.end()) return;
-    opened();
     const auto fail = failing_.find(folder);
+    if (it == folders_.end()) {
+      if (fail != failing_.end()) throw FolderListingError(folder, "Permission denied");
+      return;
+    }
+    opened();
     size_t n = 0;
     for (const Entry& e : it->second) {
       if (fail != failing_.end() && n++ == fail->second) break;
