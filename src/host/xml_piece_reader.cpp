@@ -9,8 +9,21 @@ XmlPieceReader::XmlPieceReader(Package::Reader& reader, std::string_view contain
                                std::string_view item, std::size_t pieceSize)
     : reader_(reader), container_(container), item_(item), pieceSize_(pieceSize) {}
 
+std::string XmlPieceReader::Next() {
+  const auto take = [this] {
+    asked_ += pieceSize_;
+    return [&reader = reader_, end = asked_] { return std::string(reader.Take(end)); };
+  };
+  if (reader_.size() < 2 * pieceSize_) return take()();
+  // The reader is used by one thread at a time: the next stretch is asked for only once the
+  // last one has come.
+  std::string more = ahead_.valid() ? ahead_.get() : take()();
+  if (!more.empty()) ahead_ = std::async(std::launch::async, take());
+  return more;
+}
+
 bool XmlPieceReader::Fill() {
-  const std::string_view more = reader_.Take(read_ + pieceSize_);
+  const std::string more = Next();
   if (more.empty()) return false;
   window_.append(more);
   if (kept_ != nullptr) kept_->append(more);

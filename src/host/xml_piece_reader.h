@@ -2,10 +2,12 @@
 
 // Reads a large part from the package a piece at a time, cutting it as XmlChunks does while
 // the bytes arrive, so that the whole tree is never in memory, nor the whole text unless the
-// caller keeps it.
+// caller keeps it. A part of several pieces is inflated on a thread of its own, one stretch
+// ahead of the parsing.
 
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -40,6 +42,8 @@ class XmlPieceReader {
  private:
   // Appends the next stretch of the part to the window; false at its end.
   bool Fill();
+  // The next stretch of the part, inflated ahead when the part is large; empty at its end.
+  std::string Next();
 
   Package::Reader& reader_;
   std::string container_;
@@ -52,6 +56,8 @@ class XmlPieceReader {
   XmlChunks chunks_;
   std::string skeleton_;
   std::string* kept_ = nullptr;
+  std::size_t asked_ = 0;  // the part's bytes asked of the reader
+  std::future<std::string> ahead_;
 };
 
 }  // namespace orv::host

@@ -76,5 +76,35 @@ TEST(HostLargeParts, PiecesCutAnywhereReadAndSaveWhole) {
               HasSubstr("a comment with </row> in it"));
 }
 
+// A sheet of several pieces is inflated ahead of its parsing: damage far into it still fails the
+// open with the file, the part and the reason, and nothing is left running.
+TEST(HostLargeParts, DamageFarIntoALargeSheetIsReported) {
+  std::string rows;
+  for (unsigned r = 1; rows.size() < (std::size_t{5} << 20); ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+            std::to_string(r * 2654435761u) + "</v></c></row>";
+  }
+  TempDir dir;
+  const std::string path = dir / "damaged.xlsx";
+  WriteZip(path, MinimalWorkbook(rows));
+  std::string bytes = ReadFile(path);
+  const std::string packed = RawEntries(path).at("xl/worksheets/sheet1.xml").compressed;
+  const std::size_t at = bytes.find(packed);
+  ASSERT_NE(at, std::string::npos);
+  for (std::size_t i = packed.size() * 3 / 4; i < packed.size() * 3 / 4 + 64; ++i) {
+    bytes[at + i] = static_cast<char>(~bytes[at + i]);
+  }
+  WriteFile(path, bytes);
+  auto app = CreateBuiltinApplication();
+  try {
+    app->Workbooks().Open(path);
+    FAIL() << "opened";
+  } catch (const HostError& e) {
+    EXPECT_THAT(e.what(), HasSubstr(path));
+    EXPECT_THAT(e.what(), HasSubstr("/xl/worksheets/sheet1.xml"));
+    EXPECT_THAT(e.what(), HasSubstr("damaged"));
+  }
+}
+
 }  // namespace
 }  // namespace orv::host::testing
