@@ -87,8 +87,9 @@ class FolderCommandsTest : public ::testing::Test {
       if (folder.empty()) {
         dialog->reject();
       } else {
+        // Only the directory: selecting an entry depends on the dialog's model having loaded,
+        // which happens asynchronously; with nothing selected the dialog answers its directory.
         dialog->setDirectory(QString::fromStdString(folder));
-        dialog->selectFile(QString::fromStdString(folder));
         static_cast<QDialog*>(dialog)->accept();
       }
     };
