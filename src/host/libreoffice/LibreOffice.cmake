@@ -13,7 +13,8 @@ find_library(ORV_UNO_SAL uno_sal HINTS ${ORV_LO_SDK_DIR}/lib)
 
 set(_lo_dir ${CMAKE_CURRENT_SOURCE_DIR}/host/libreoffice)
 # Detection and the choice of host need no SDK.
-target_sources(orv_host PRIVATE ${_lo_dir}/foreign_format.cpp ${_lo_dir}/routing_application.cpp)
+target_sources(orv_host PRIVATE ${_lo_dir}/foreign_format.cpp ${_lo_dir}/routing_application.cpp
+                              ${_lo_dir}/office_format_code.cpp)
 
 if(ORV_CPPUMAKER AND ORV_UNO_INCLUDE AND ORV_UNO_CPPU AND ORV_UNO_CPPUHELPER AND ORV_UNO_SAL
    AND EXISTS ${ORV_LO_PROGRAM_DIR}/types.rdb AND EXISTS ${ORV_LO_PROGRAM_DIR}/types/offapi.rdb)

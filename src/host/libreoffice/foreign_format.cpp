@@ -37,7 +37,7 @@ struct Stream {
   std::uint32_t size = 0;
 };
 
-bool FindStream(const std::string& bytes, std::string_view ascii, Stream& found) {
+bool FindEntry(const std::string& bytes, std::string_view ascii, char type, Stream& found) {
   std::string wide;
   for (char c : ascii) {
     wide += c;
@@ -48,8 +48,10 @@ bool FindStream(const std::string& bytes, std::string_view ascii, Stream& found)
   if (sectorSize < 512 || sectorSize > 4096) return false;
   // Directory entries are 128-byte aligned within sectors that start after the header.
   for (std::size_t at = sectorSize; at + 128 <= bytes.size(); at += 128) {
-    if (Le16(bytes, at + 64) != wide.size() || bytes[at + 66] != 2) continue;
+    if (Le16(bytes, at + 64) != wide.size() || bytes[at + 66] != type) continue;
     if (bytes.compare(at, wide.size(), wide) != 0) continue;
+    // A stale copy of an entry in a freed sector has no sectors of its own.
+    if (Le32(bytes, at + 116) >= 0xFFFFFFFAu) continue;
     found.firstSector = Le32(bytes, at + 116);
     found.size = Le32(bytes, at + 120);
     return true;
@@ -57,14 +59,41 @@ bool FindStream(const std::string& bytes, std::string_view ascii, Stream& found)
   return false;
 }
 
-// BIFF8 puts a FILEPASS record (0x002F) straight after the workbook globals' BOF (0x0809) when
-// the records are encrypted. A workbook stream of 4096 bytes or more lies in regular sectors,
-// and its first records lie in its first sector.
-bool BiffIsEncrypted(const std::string& bytes, const Stream& stream) {
+bool FindStream(const std::string& bytes, std::string_view ascii, Stream& found) {
+  return FindEntry(bytes, ascii, 2, found);
+}
+
+// The byte offset of a stream's first bytes. Streams under the mini-stream cutoff (4096) lie
+// in 64-byte mini sectors inside the root entry's stream, whose sectors the FAT chains.
+std::size_t StreamStart(const std::string& bytes, const Stream& stream) {
   const std::size_t sectorSize = std::size_t{1} << Le16(bytes, 30);
-  if (stream.size < 4096) return false;
-  const std::size_t at = (static_cast<std::size_t>(stream.firstSector) + 1) * sectorSize;
-  if (Le16(bytes, at) != 0x0809) return false;
+  if (stream.size >= Le32(bytes, 56)) {
+    return (static_cast<std::size_t>(stream.firstSector) + 1) * sectorSize;
+  }
+  // The root entry is the directory's first entry; the directory starts at the sector the
+  // header names at 48.
+  const std::size_t directory = (static_cast<std::size_t>(Le32(bytes, 48)) + 1) * sectorSize;
+  if (directory + 128 > bytes.size() || bytes[directory + 66] != 5) return std::string::npos;
+  Stream root{Le32(bytes, directory + 116), Le32(bytes, directory + 120)};
+  const std::size_t offset = static_cast<std::size_t>(stream.firstSector) * 64;
+  std::uint32_t sector = root.firstSector;
+  const std::size_t perFatSector = sectorSize / 4;
+  for (std::size_t step = offset / sectorSize; step > 0; --step) {
+    const std::size_t fatIndex = sector / perFatSector;
+    if (fatIndex >= 109) return std::string::npos;
+    const std::uint32_t fatSector = Le32(bytes, 76 + 4 * fatIndex);
+    sector = Le32(bytes, (static_cast<std::size_t>(fatSector) + 1) * sectorSize +
+                             4 * (sector % perFatSector));
+    if (sector >= 0xFFFFFFFAu) return std::string::npos;
+  }
+  return (static_cast<std::size_t>(sector) + 1) * sectorSize + offset % sectorSize;
+}
+
+// BIFF8 puts a FILEPASS record (0x002F) straight after the workbook globals' BOF (0x0809) when
+// the records are encrypted; both lie in the stream's first (mini) sector.
+bool BiffIsEncrypted(const std::string& bytes, const Stream& stream) {
+  const std::size_t at = StreamStart(bytes, stream);
+  if (at == std::string::npos || Le16(bytes, at) != 0x0809) return false;
   const std::size_t next = at + 4 + Le16(bytes, at + 2);
   return Le16(bytes, next) == 0x002F;
 }

@@ -24,6 +24,8 @@
 #include "host/atomic_file.h"
 #include "host/libreoffice/libreoffice_process.h"
 #include "host/libreoffice/libreoffice_worksheet.h"
+#include "host/libreoffice/office_format_code.h"
+#include "host/package_error.h"
 
 namespace orv::host {
 
@@ -55,7 +57,7 @@ rtl::OUString FileUrl(const std::string& path) {
   const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
   rtl::OUString url;
   if (osl::FileBase::getFileURLFromSystemPath(ToOUString(absolute), url) != osl::FileBase::E_None) {
-    throw HostError("LibreOffice could not open \"" + path + "\": the path cannot be named", path);
+    throw ReadError(path, {}, "the path cannot be given to LibreOffice as a file URL");
   }
   return url;
 }
@@ -92,11 +94,11 @@ LibreOfficeWorkbook::LibreOfficeWorkbook(const std::string& path, const HostOpti
     if (!doc_.is()) {
       if (component.is()) {
         Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
-        throw HostError("LibreOffice opened \"" + path + "\", but it is not a spreadsheet", path);
+        throw ReadError(path, {}, "LibreOffice opened it, but it is not a spreadsheet");
       }
-      throw HostError("LibreOffice could not open \"" + path +
-                          "\" (damaged, password-protected or not a workbook)",
-                      path);
+      throw ReadError(path, {},
+                      "LibreOffice could not open it (damaged, password-protected or not a "
+                      "workbook)");
     }
     model_.set(doc_, UNO_QUERY_THROW);
     for (const PropertyValue& arg : model_->getArgs()) {
@@ -126,14 +128,14 @@ LibreOfficeWorkbook::LibreOfficeWorkbook(const std::string& path, const HostOpti
     }
   } catch (const css::uno::Exception& e) {
     Close();
-    throw HostError("LibreOffice could not open \"" + path + "\": " + UnoMessage(e), path);
+    throw ReadError(path, {}, "LibreOffice could not open it: " + UnoMessage(e));
   } catch (...) {
     Close();
     throw;
   }
   if (filterName_.empty()) {
     Close();
-    throw HostError("LibreOffice opened \"" + path + "\" without naming its file format", path);
+    throw ReadError(path, {}, "LibreOffice opened it without naming its file format");
   }
 }
 
@@ -194,7 +196,7 @@ const LibreOfficeWorkbook::Format& LibreOfficeWorkbook::FormatOf(int key) {
       const sal_Int32 english = numberFormats_->addNewConverted(code, locale, EnglishUS());
       numberFormats_->getByKey(english)->getPropertyValue("FormatString") >>= code;
     }
-    format.code = ToUtf8(code);
+    format.code = ExcelFormOfOfficeCode(ToUtf8(code));
   } catch (const css::uno::Exception& e) {
     throw HostError("LibreOffice could not describe a number format of \"" + path_ +
                         "\": " + UnoMessage(e),
@@ -243,9 +245,8 @@ void LibreOfficeWorkbook::Save() {
   } catch (const css::uno::Exception& e) {
     std::error_code ec;
     std::filesystem::remove(scratch, ec);
-    throw HostError("LibreOffice could not save \"" + path_ + "\" (" + filterName_ +
-                        "): " + UnoMessage(e),
-                    path_);
+    throw SaveError(path_, "LibreOffice could not write it as " + filterName_ + " (" +
+                               UnoMessage(e) + ").");
   }
   std::string bytes;
   {
@@ -255,8 +256,7 @@ void LibreOfficeWorkbook::Save() {
   std::error_code ec;
   std::filesystem::remove(scratch, ec);
   if (bytes.empty()) {
-    throw HostError("LibreOffice wrote nothing when saving \"" + path_ + "\"; the file is unchanged",
-                    path_);
+    throw SaveError(path_, "LibreOffice wrote nothing.");
   }
   AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes);
 }

@@ -99,6 +99,12 @@ void LibreOfficeWorksheet::ReadValues() {
   std::sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) {
     return CellBefore(a.row, a.column, b.row, b.column);
   });
+  const Sequence<css::table::CellRangeAddress> formulas =
+      query->queryContentCells(flags::FORMULA)->getRangeAddresses();
+  for (const css::table::CellRangeAddress& a : formulas) {
+    ForEachCellIn(a.StartRow + 1, a.StartColumn + 1, a.EndRow + 1, a.EndColumn + 1,
+                  [](Cell& cell) { cell.formula = true; });
+  }
 }
 
 void LibreOfficeWorksheet::ReadFormats() {
@@ -125,28 +131,28 @@ void LibreOfficeWorksheet::ReadFormats() {
       const int firstColumn = a.StartColumn + 1, lastColumn = a.EndColumn + 1;
       if (!locked) unlocked_.push_back({firstRow, firstColumn, lastRow, lastColumn});
       if (key == 0) continue;  // the standard format every cell starts with
-      auto it = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(firstRow, 0),
-                                 [](const Cell& cell, const std::pair<int, int>& at) {
-                                   return CellBefore(cell.row, cell.column, at.first, at.second);
-                                 });
-      while (it != cells_.end() && it->row <= lastRow) {
-        if (it->column < firstColumn) {
-          it = std::lower_bound(it, cells_.end(), std::make_pair(it->row, firstColumn),
-                                [](const Cell& cell, const std::pair<int, int>& at) {
-                                  return CellBefore(cell.row, cell.column, at.first, at.second);
-                                });
-          continue;
-        }
-        if (it->column > lastColumn) {
-          it = std::lower_bound(it, cells_.end(), std::make_pair(it->row + 1, 0),
-                                [](const Cell& cell, const std::pair<int, int>& at) {
-                                  return CellBefore(cell.row, cell.column, at.first, at.second);
-                                });
-          continue;
-        }
-        it->key = key;
-        ++it;
-      }
+      ForEachCellIn(firstRow, firstColumn, lastRow, lastColumn,
+                    [key](Cell& cell) { cell.key = key; });
+    }
+  }
+}
+
+template <typename Fn>
+void LibreOfficeWorksheet::ForEachCellIn(int firstRow, int firstColumn, int lastRow,
+                                         int lastColumn, Fn fn) {
+  const auto before = [](const Cell& cell, const std::pair<int, int>& at) {
+    return CellBefore(cell.row, cell.column, at.first, at.second);
+  };
+  auto it = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(firstRow, firstColumn),
+                             before);
+  while (it != cells_.end() && it->row <= lastRow) {
+    if (it->column < firstColumn) {
+      it = std::lower_bound(it, cells_.end(), std::make_pair(it->row, firstColumn), before);
+    } else if (it->column > lastColumn) {
+      it = std::lower_bound(it, cells_.end(), std::make_pair(it->row + 1, firstColumn), before);
+    } else {
+      fn(*it);
+      ++it;
     }
   }
 }
@@ -204,8 +210,12 @@ std::string LibreOfficeWorksheet::CellText(int row, int column) {
   if (cell == nullptr) return {};
   if (cell->kind == Kind::Error) return OfficeText(*cell);
   const LibreOfficeWorkbook::Format& format = book_.FormatOf(cell->key);
-  NoteRenderedText(format.compiled == nullptr);
-  if (format.compiled == nullptr) return OfficeText(*cell);
+  // A formula in the standard format shows its result in the format of its type, which only
+  // LibreOffice knows: a comparison's 1 shows as TRUE. Only 0 and 1 can read differently.
+  const bool typedResult = cell->formula && cell->key == 0 && cell->kind == Kind::Number &&
+                           (cell->number == 0 || cell->number == 1);
+  NoteRenderedText(format.compiled == nullptr || typedResult);
+  if (format.compiled == nullptr || typedResult) return OfficeText(*cell);
   numfmt::CellValue value;
   if (cell->kind == Kind::Text) {
     value = numfmt::CellValue::Text(strings_[cell->text]);

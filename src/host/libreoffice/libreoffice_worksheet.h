@@ -38,6 +38,7 @@ class LibreOfficeWorksheet : public Worksheet {
     int row, column;
     Kind kind;
     bool fromOffice = false;  // `text` holds LibreOffice's own rendering
+    bool formula = false;
     int key = 0;
     double number = 0;
     std::uint32_t text = 0;  // index into strings_
@@ -53,6 +54,9 @@ class LibreOfficeWorksheet : public Worksheet {
   void ReadValues();
   void ReadFormats();
   Cell* Find(int row, int column);
+  // Calls fn for each cell with content inside the box (rows and columns from 1).
+  template <typename Fn>
+  void ForEachCellIn(int firstRow, int firstColumn, int lastRow, int lastColumn, Fn fn);
   std::string OfficeText(Cell& cell);
   void CheckCell(int row, int column) const;
   bool IsLocked(int row, int column) const;
