@@ -6,6 +6,8 @@ packages=(
   # The Makefile's shortcuts, and CPack's Debian package (dpkg-shlibdeps, file).
   make dpkg-dev file
   qt6-base-dev libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # Month and day names, AM/PM designators and digits of the languages format codes name.
+  libicu-dev
   # Independent producers and readers of workbooks for the tests.
   python3 python3-openpyxl libreoffice-calc-nogui
   # The LibreOffice host: the UNO SDK it is built against, and an independent .xls reader.

@@ -1,4 +1,5 @@
 #include <array>
+#include <iterator>
 
 #include "numfmt/number_format.h"
 
@@ -49,9 +50,27 @@ constexpr std::array<const char*, 50> kBuiltin = {
     "@",                                                    // 49
 };
 
+// Ids 50-81 are defined only for East Asian and Thai locales (ECMA-376 Part 1, 18.8.30):
+// elsewhere the application shows them as the id they stand in for. 50-58 are dates and times
+// of those locales (the short date elsewhere), 59-62 and 67-70 their number and fraction
+// formats, 63-66 their currency (the locale's currency elsewhere), 71-81 the Thai dates and
+// times.
+constexpr int kEastAsian[] = {
+    14, 14, 14, 14, 14, 14, 14, 14, 14,  // 50-58
+    1,  2,  3,  4,                       // 59-62
+    5,  6,  7,  8,                       // 63-66
+    9,  10, 12, 13,                      // 67-70
+    14, 14, 15, 16, 17, 20, 21, 22, 45, 46, 47,  // 71-81
+};
+constexpr int kFirstEastAsian = 50;
+
 }  // namespace
 
 std::string BuiltinFormatCode(int id, const Locale& locale) {
+  if (id >= kFirstEastAsian && id < kFirstEastAsian + static_cast<int>(std::size(kEastAsian))) {
+    const int standIn = kEastAsian[id - kFirstEastAsian];
+    return BuiltinFormatCode(standIn, locale);
+  }
   if (id < 0 || id >= static_cast<int>(kBuiltin.size())) return {};
   if (id == 22) return locale.shortDateTimeCode;
   if (kBuiltin[id] == nullptr) return locale.shortDateCode;

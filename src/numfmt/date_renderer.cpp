@@ -99,10 +99,36 @@ const Era& EraOf(const CivilDate& d) {
   return kEras[std::size(kEras) - 1];
 }
 
+// The ASCII digits of out[from, end) in the numeral system's own digits.
+void ReplaceDigits(const DigitSet& set, size_t from, std::string& out) {
+  std::string shown;
+  shown.reserve((out.size() - from) * 3);
+  for (size_t i = from; i < out.size(); ++i) {
+    const char c = out[i];
+    if (c >= '0' && c <= '9') shown += set.digits[static_cast<size_t>(c - '0')];
+    else shown += c;
+  }
+  out.replace(from, std::string::npos, shown);
+}
+
+bool RenderAsciiDate(const Program& p, const Section& s, double v, const RenderContext& ctx,
+                     std::string& out);
+
 }  // namespace
 
 bool RenderDate(const Program& p, const Section& s, double v, const RenderContext& ctx,
                 std::string& out) {
+  if (s.digits == nullptr) return RenderAsciiDate(p, s, v, ctx, out);
+  const size_t from = out.size();
+  if (!RenderAsciiDate(p, s, v, ctx, out)) return false;
+  ReplaceDigits(*s.digits, from, out);
+  return true;
+}
+
+namespace {
+
+bool RenderAsciiDate(const Program& p, const Section& s, double v, const RenderContext& ctx,
+                     std::string& out) {
   if (!(v >= 0) || v >= static_cast<double>(kMaxSerial1900 + 1)) return false;
   const bool date1904 = ctx.dateSystem == DateSystem::Date1904;
   // The time is rounded to the precision shown (whole seconds, or the fraction's digits)
@@ -188,5 +214,7 @@ bool RenderDate(const Program& p, const Section& s, double v, const RenderContex
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace orv::numfmt::detail

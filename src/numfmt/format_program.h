@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numfmt/locale.h"
+#include "numfmt/locale_tag.h"
 
 namespace orv::numfmt::detail {
 
@@ -77,8 +78,12 @@ struct Section {
   // "[$-F800]" and "[$-F400]": the section stands for the locale's long date or long time.
   enum class System : uint8_t { None, LongDate, LongTime } system = System::None;
   // The locale a "[$-409]" tag names: month and day names and AM/PM come from it, not the
-  // user's locale. Null when the code has no tag or one for a locale we do not hold.
+  // user's locale. Null when the code has no tag or one that names no language.
   const Locale* names = nullptr;
+  // The digits a numeral-system tag ("[$-D00041E]") asks for; null: ASCII digits.
+  const DigitSet* digits = nullptr;
+  // A Thai Buddhist calendar tag: years count from 543 BC.
+  bool buddhistYears = false;
   // A Japanese tag ("[$-411]", "[$-ja-JP-x-gannen]"): "g" and "e" show the emperor's era and its
   // year; "gannen" writes the era's first year as "元".
   bool japaneseEra = false;

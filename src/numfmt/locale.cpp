@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace orv::numfmt {
 namespace {
@@ -116,7 +115,7 @@ const LocaleData kLocales[] = {
       "oktober", "november", "december"},
      {"jan", "feb", "mar", "apr", "maj", "jun", "jul", "aug", "sep", "okt", "nov", "dec"},
      {"s\u00f6ndag", "m\u00e5ndag", "tisdag", "onsdag", "torsdag", "fredag", "l\u00f6rdag"},
-     {"s\u00f6n", "m\u00e5n", "tis", "ons", "tor", "fre", "l\u00f6r"},
+     {"s\u00f6", "m\u00e5", "ti", "on", "to", "fr", "l\u00f6"},
      "fm", "em", ",", "\u00a0", "-", DateOrder::YearMonthDay, "yyyy-mm-dd", "yyyy-mm-dd hh:mm",
      "\"den \"d mmmm yyyy", "hh:mm:ss"},
 };
@@ -190,51 +189,6 @@ std::optional<Locale> Locale::FromName(std::string_view name) {
     }
   }
   return std::nullopt;
-}
-
-const Locale* Locale::FromFormatTag(std::string_view id) {
-  static const std::vector<Locale> all = [] {
-    std::vector<Locale> v;
-    for (const auto& d : kLocales) v.push_back(Build(d));
-    return v;
-  }();
-  auto byName = [](std::string_view name) -> const Locale* {
-    for (const Locale& l : all) {
-      if (l.name == name) return &l;
-    }
-    return nullptr;
-  };
-  // "[$-en-US,1]": a language tag may carry the numeral and calendar after a comma.
-  id = id.substr(0, id.find(','));
-  if (id.empty()) return nullptr;
-  const bool hex = std::all_of(id.begin(), id.end(), [](char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-  });
-  if (hex && id.size() >= 3 && id.size() <= 8) {
-    // The low 16 bits are the language id; the bits above them choose a calendar or numerals.
-    const auto lcid = static_cast<unsigned>(std::stoul(std::string(id), nullptr, 16) & 0xFFFFu);
-    struct Known { unsigned lcid; const char* name; };
-    static constexpr Known kIds[] = {
-        {0x409, "en_US"}, {0x809, "en_GB"}, {0xC09, "en_AU"}, {0x1009, "en_CA"}, {0x1809, "en_IE"},
-        {0x1409, "en_NZ"}, {0x4009, "en_IN"}, {0x407, "de_DE"}, {0x40C, "fr_FR"}, {0x40A, "es_ES"},
-        {0xC0A, "es_ES"}, {0x410, "it_IT"}, {0x413, "nl_NL"}, {0x416, "pt_BR"}, {0x41D, "sv_SE"}};
-    for (const Known& k : kIds) {
-      if (k.lcid == lcid) return byName(k.name);
-    }
-    // Another region of a language we know (de-AT, fr-CA ...): the language's names.
-    for (const Known& k : kIds) {
-      if ((k.lcid & 0x3FFu) == (lcid & 0x3FFu) && lcid != 0) return byName(k.name);
-    }
-    return nullptr;
-  }
-  const std::string n = Normalise(id);
-  if (const Locale* exact = byName(n)) return exact;
-  if (n.size() == 2 || (n.size() == 5 && n[2] == '_')) {
-    for (const Locale& l : all) {
-      if (SameLanguage(n, l.name)) return &l;
-    }
-  }
-  return nullptr;
 }
 
 Locale Locale::FromSystem() {

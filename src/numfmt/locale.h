@@ -38,9 +38,6 @@ struct Locale {
   static const Locale& EnglishUS();
   // A locale by name: "en_US", "en-GB", "de_DE.UTF-8", "de" ... Nothing for an unknown name.
   static std::optional<Locale> FromName(std::string_view name);
-  // The locale whose names a code's "[$-id]" tag asks for: a Windows locale id in hex ("409",
-  // "1010409") or a language tag ("en-US"). Null for one this table does not hold.
-  static const Locale* FromFormatTag(std::string_view id);
   // The user's locale from LC_ALL, LC_TIME or LANG; English (United States) when none is known.
   static Locale FromSystem();
   // The names FromName knows, for messages.

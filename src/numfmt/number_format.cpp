@@ -26,9 +26,14 @@ const NumberFormat* SystemFormat(const std::string& code) {
 class CompiledFormat final : public NumberFormat {
  public:
   CompiledFormat(std::string_view code, detail::Program program)
-      : code_(code), p_(std::move(program)) {}
+      : code_(code), p_(std::move(program)) {
+    for (const Section& s : p_.sections) {
+      if (s.names != nullptr && tagged_ == nullptr) tagged_ = s.names;
+    }
+  }
 
   const std::string& Code() const override { return code_; }
+  const Locale* TaggedNames() const override { return tagged_; }
   bool IsDateFormat() const override { return p_.isDate; }
 
   void RenderTo(const CellValue& value, const RenderContext& ctx, std::string& out) const override {
@@ -141,6 +146,7 @@ class CompiledFormat final : public NumberFormat {
 
   std::string code_;
   detail::Program p_;
+  const Locale* tagged_ = nullptr;
 };
 
 }  // namespace

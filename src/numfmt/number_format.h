@@ -53,6 +53,10 @@ class NumberFormat {
   virtual const std::string& Code() const = 0;
   // True when the code shows a date or a time (any of d, m, y, h, s, AM/PM outside quotes).
   virtual bool IsDateFormat() const = 0;
+  // The language whose month and day names a "[$-...]" tag of the code asks for (the first
+  // section's that has one); null when the code shows the user's names. A text rendered with
+  // this code reads back with these names.
+  virtual const Locale* TaggedNames() const = 0;
   // Appends the displayed text of `value` to `out` (which is not cleared).
   virtual void RenderTo(const CellValue& value, const RenderContext& ctx, std::string& out) const = 0;
   // The displayed text of `value`.
@@ -63,8 +67,9 @@ class NumberFormat {
   }
 };
 
-// The code of built-in format `id` (0-49) as the host shows it in `locale` (14 and 22 follow
-// the locale's short date); empty for an id with no built-in code.
+// The code of built-in format `id` (0-81) as the host shows it in `locale` (14 and 22 follow
+// the locale's short date, and so do the East Asian date ids 50-58); empty for an id with no
+// built-in code.
 std::string BuiltinFormatCode(int id, const Locale& locale = Locale::EnglishUS());
 
 // Compiled formats by code, each compiled once. Not thread-safe: one cache per workbook or thread.

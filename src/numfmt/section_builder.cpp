@@ -91,7 +91,10 @@ void SectionParser::BuildDate() {
       case Raw::Date: {
         const int n = it.count;
         switch (it.ch) {
-          case 'y': Emit(n <= 2 ? Op::Year2 : Op::Year4); break;
+          case 'y':
+            if (section_.buddhistYears) Emit(n <= 2 ? Op::BuddhistYear2 : Op::BuddhistYear4);
+            else Emit(n <= 2 ? Op::Year2 : Op::Year4);
+            break;
           case 'e':
             if (section_.japaneseEra) Emit(Op::EraYear, static_cast<uint8_t>(std::min(n, 2)));
             else Emit(Op::Year4);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "numfmt/locale_tag.h"
 #include "numfmt/number_format.h"
 #include "numfmt/section_parser.h"
 
@@ -224,8 +225,13 @@ void SectionParser::Bracket(std::string_view inner) {
       section_.system = Section::System::LongDate;
     } else if (EqualsNoCase(id, "F400") || EqualsNoCase(id, "x-systime")) {
       section_.system = Section::System::LongTime;
-    } else if (const Locale* tagged = Locale::FromFormatTag(id)) {
-      section_.names = tagged;
+    } else if (!id.empty()) {
+      const LocaleTag tag = ReadLocaleTag(id);
+      if (tag.names != nullptr) section_.names = tag.names;
+      if (tag.digits != nullptr) section_.digits = tag.digits;
+      section_.japaneseEra = section_.japaneseEra || tag.calendar == LocaleTag::Calendar::Japanese;
+      section_.hijri = section_.hijri || tag.calendar == LocaleTag::Calendar::Hijri;
+      section_.buddhistYears = tag.calendar == LocaleTag::Calendar::ThaiBuddhist;
     }
     return;
   }

@@ -228,7 +228,28 @@ TEST(OracleCodes, BuiltinIdsMatchTheTableOutsideLocaleAndCurrencyIds) {
   EXPECT_EQ(BuiltinFormatCode(14), "m/d/yyyy");
   EXPECT_EQ(BuiltinFormatCode(22), "m/d/yyyy h:mm");
   EXPECT_EQ(BuiltinFormatCode(5), "\"$\"#,##0_);\\(\"$\"#,##0\\)");
-  EXPECT_EQ(BuiltinFormatCode(50), "");
+  EXPECT_EQ(BuiltinFormatCode(82), "");
+}
+
+TEST(OracleCodes, EastAsianIdsShowTheCodeTheyStandInFor) {
+  // Outside East Asian locales ids 50-81 show the id the table maps them to; 56 is the one the
+  // table keeps in its Taiwanese form, which an English (United States) user sees as the short
+  // date like its neighbours.
+  int checked = 0;
+  for (const auto& cols : ReadTable("builtin_formats.tsv")) {
+    const int id = std::stoi(cols[0]);
+    if (id < 50 || id > 81) continue;
+    const std::string& resolution = cols[2];
+    int standIn = 14;
+    if (resolution.rfind("default_map->", 0) == 0) standIn = std::stoi(resolution.substr(13));
+    if (resolution == "default_str") standIn = id - 58;  // 63-66: the currency codes 5-8
+    EXPECT_EQ(BuiltinFormatCode(id), BuiltinFormatCode(standIn)) << "id " << id;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 32);
+  const Locale gb = *Locale::FromName("en_GB");
+  EXPECT_EQ(BuiltinFormatCode(57, gb), "dd/mm/yyyy");
+  EXPECT_EQ(BuiltinFormatCode(78, gb), "dd/mm/yyyy hh:mm");
 }
 
 }  // namespace

@@ -77,8 +77,9 @@ TEST(RealWorldCodes, LocaleTaggedDatesShowTheTaggedLanguagesNames) {
              {"[$-C07]mmmm", {{N(kAfternoon), "Dezember"}}},
              {"[$-fr-FR]mmmm", {{N(kAfternoon), "d\u00e9cembre"}}},
              {"[$-de-DE,1]mmmm", {{N(kAfternoon), "Dezember"}}},
-             // A tag for a locale we do not hold keeps the user's names.
-             {"[$-41F]mmmm", {{N(kAfternoon), "December"}}}});
+             {"[$-41F]mmmm", {{N(kAfternoon), "Aral\u0131k"}}},
+             // A tag naming no language (the user's default) keeps the user's names.
+             {"[$-400]mmmm", {{N(kAfternoon), "December"}}}});
   // Separators still follow the user's locale.
   ExpectAll({{"m/d/yyyy;@", {{N(kAfternoon), "12.8.2026"}}},
              {"[$-809]dd/mm/yyyy;@", {{N(kAfternoon), "08.12.2026"}}}},
