@@ -55,7 +55,9 @@ void ListWorkbook(const std::string& file, const numfmt::Locale& locale,
                               out += CellAddress(row, column);
                               out += '\t';
                               AppendEscaped(out, text);
-                              out += dates.IsDate(text) ? "\tyes\n" : "\tno\n";
+                              const bool date =
+                                  dates.IsDate(text, sheet->CellTextNames(row, column));
+                              out += date ? "\tyes\n" : "\tno\n";
                               if (out.size() > (std::size_t{1} << 16)) flush();
                             });
   }

@@ -4,21 +4,29 @@
 
 namespace orv::convert {
 
-DateTextNames::DateTextNames(const numfmt::Locale& locale) {
+DateTextNames::DateTextNames(const numfmt::Locale& locale, const numfmt::Locale* formatNames) {
   const numfmt::Locale& en = numfmt::Locale::EnglishUS();
   // The locale's names before the English ones: "mar" is March before it is Tuesday in Spanish.
-  for (int k = 0; k < 12; ++k) Add(locale.monthNames[k], Kind::Month, k + 1);
-  for (int k = 0; k < 12; ++k) Add(en.monthNames[k], Kind::Month, k + 1);
-  for (int k = 0; k < 12; ++k) Add(locale.monthAbbrevs[k], Kind::Month, k + 1);
-  for (int k = 0; k < 12; ++k) Add(en.monthAbbrevs[k], Kind::Month, k + 1);
-  for (int k = 0; k < 7; ++k) Add(locale.dayNames[k], Kind::Weekday, 0);
-  for (int k = 0; k < 7; ++k) Add(en.dayNames[k], Kind::Weekday, 0);
-  for (int k = 0; k < 7; ++k) Add(locale.dayAbbrevs[k], Kind::Weekday, 0);
-  for (int k = 0; k < 7; ++k) Add(en.dayAbbrevs[k], Kind::Weekday, 0);
-  Add(locale.am, Kind::Am, 0);
-  Add(locale.pm, Kind::Pm, 0);
-  Add(en.am, Kind::Am, 0);
-  Add(en.pm, Kind::Pm, 0);
+  // A format's language comes between: the user's own names win every tie.
+  std::vector<const numfmt::Locale*> order = {&locale};
+  if (formatNames != nullptr) order.push_back(formatNames);
+  order.push_back(&en);
+  for (const numfmt::Locale* l : order) {
+    for (int k = 0; k < 12; ++k) Add(l->monthNames[k], Kind::Month, k + 1);
+  }
+  for (const numfmt::Locale* l : order) {
+    for (int k = 0; k < 12; ++k) Add(l->monthAbbrevs[k], Kind::Month, k + 1);
+  }
+  for (const numfmt::Locale* l : order) {
+    for (int k = 0; k < 7; ++k) Add(l->dayNames[k], Kind::Weekday, 0);
+  }
+  for (const numfmt::Locale* l : order) {
+    for (int k = 0; k < 7; ++k) Add(l->dayAbbrevs[k], Kind::Weekday, 0);
+  }
+  for (const numfmt::Locale* l : order) {
+    Add(l->am, Kind::Am, 0);
+    Add(l->pm, Kind::Pm, 0);
+  }
 }
 
 void DateTextNames::Add(std::string_view name, Kind kind, int month) {

@@ -24,8 +24,10 @@ class DateTextNames {
     size_t length = 0;
   };
 
-  // The names of `locale` and the English ones, full names before abbreviations.
-  explicit DateTextNames(const numfmt::Locale& locale);
+  // The names of `locale` and the English ones, full names before abbreviations; with
+  // `formatNames`, the names of the language a cell's format names too (after the locale's).
+  explicit DateTextNames(const numfmt::Locale& locale,
+                         const numfmt::Locale* formatNames = nullptr);
 
   // The longest name that starts at `pos`, as a prefix of the rest of `text` whatever follows
   // it; between names of one length the one added first.

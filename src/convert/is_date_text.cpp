@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ bool IsAsciiLetter(uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 }  // namespace
 
 struct DateTextReader::Impl {
-  explicit Impl(const Locale& locale) : names(locale) {}
+  Impl(const Locale& locale, const Locale* formatNames, int year);
 
   DateTextNames names;
   DateOrder order = DateOrder::MonthDayYear;
@@ -282,23 +283,53 @@ std::optional<int> DateTextReader::Impl::ResolveDate(const int* values, int coun
   return tryOrders(kMonthYear);
 }
 
-DateTextReader::DateTextReader(const Locale& locale, int currentYear) : impl_(new Impl(locale)) {
-  Impl& m = *impl_;
-  m.order = locale.dateOrder;
+DateTextReader::Impl::Impl(const Locale& locale, const Locale* formatNames, int year)
+    : names(locale, formatNames) {
+  order = locale.dateOrder;
   // A locale that writes dates with dots ("15.03.2023") reads a dot as a date separator;
   // elsewhere a dot separates hours from minutes.
-  m.dotIsDateSeparator = !locale.dateSeparator.empty() && locale.dateSeparator[0] == '.';
-  if (locale.dateSeparator.size() == 1) m.localeDateSeparator = locale.dateSeparator[0];
-  if (locale.timeSeparator.size() == 1) m.localeTimeSeparator = locale.timeSeparator[0];
-  m.decimal = locale.decimalSeparator;
-  m.thousands = locale.thousandsSeparator;
-  m.numbers = {m.decimal, m.thousands};
-  m.currentYear = currentYear != 0 ? currentYear : YearFromClock();
+  dotIsDateSeparator = !locale.dateSeparator.empty() && locale.dateSeparator[0] == '.';
+  if (locale.dateSeparator.size() == 1) localeDateSeparator = locale.dateSeparator[0];
+  if (locale.timeSeparator.size() == 1) localeTimeSeparator = locale.timeSeparator[0];
+  decimal = locale.decimalSeparator;
+  thousands = locale.thousandsSeparator;
+  numbers = {decimal, thousands};
+  currentYear = year;
 }
+
+// Readers that also know the names of a format's language, one per language met. Languages
+// come from the number-format engine's registry, so a pointer names one for the whole run.
+struct DateTextReader::FormatReaders {
+  std::mutex mutex;
+  std::vector<std::pair<const Locale*, std::unique_ptr<Impl>>> readers;
+};
+
+DateTextReader::DateTextReader(const Locale& locale, int currentYear)
+    : locale_(locale),
+      year_(currentYear != 0 ? currentYear : YearFromClock()),
+      impl_(new Impl(locale, nullptr, year_)),
+      formatReaders_(std::make_unique<FormatReaders>()) {}
 
 DateTextReader::~DateTextReader() { delete impl_; }
 
 bool DateTextReader::IsDate(std::string_view text) const { return impl_->Read(text).has_value(); }
+
+bool DateTextReader::IsDate(std::string_view text, const Locale* formatNames) const {
+  if (formatNames == nullptr || formatNames->name == locale_.name) return IsDate(text);
+  const Impl* reader = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(formatReaders_->mutex);
+    for (const auto& [names, impl] : formatReaders_->readers) {
+      if (names == formatNames) reader = impl.get();
+    }
+    if (reader == nullptr) {
+      formatReaders_->readers.emplace_back(formatNames,
+                                           std::make_unique<Impl>(locale_, formatNames, year_));
+      reader = formatReaders_->readers.back().second.get();
+    }
+  }
+  return reader->Read(text).has_value();
+}
 
 std::optional<double> DateTextReader::Parse(std::string_view text) const {
   return impl_->Read(text);

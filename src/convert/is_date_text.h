@@ -4,6 +4,7 @@
 // locale-aware conversion of text to a date value, with one rule of our own over it: a plain
 // number is never a date.
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -22,13 +23,21 @@ class DateTextReader {
 
   // True when `text` is a date, a time of day, or a date with a time.
   bool IsDate(std::string_view text) const;
+  // The same, reading the month and day names of `formatNames` as well as the locale's: the
+  // language the cell's format named (NumberFormat::TaggedNames, Range::TextNames), which
+  // showed the text. Null reads as above. Safe to call from several threads at once.
+  bool IsDate(std::string_view text, const numfmt::Locale* formatNames) const;
   // The date value `text` stands for, in days since 30 December 1899 (the time as the fraction);
   // nothing when it is not a date.
   std::optional<double> Parse(std::string_view text) const;
 
  private:
   struct Impl;
+  struct FormatReaders;
+  numfmt::Locale locale_;
+  int year_;
   Impl* impl_;
+  std::unique_ptr<FormatReaders> formatReaders_;
 };
 
 // True when the displayed text reads as a date in `locale` (English, United States, by default).

@@ -60,7 +60,8 @@ void ConvertWorkbook(host::Workbook& workbook, const ConversionContext& context)
 
 void ConvertDateCell(const host::Range& cell, const ConversionContext& context) {
   const std::string text = cell.Text();
-  if (text.empty() || !context.dates.IsDate(text)) return;
+  // The text reads with the names of the language its format named as well as the user's.
+  if (text.empty() || !context.dates.IsDate(text, cell.TextNames())) return;
   std::string code;
   switch (context.options.Output()) {
     case OutputMode::Formatted:

@@ -34,6 +34,14 @@ std::string BuiltinWorksheet::CellText(int row, int column) {
   return text;
 }
 
+const numfmt::Locale* BuiltinWorksheet::CellTextNames(int row, int column) {
+  CheckCell(row, column);
+  const CellStore::Cell* cell =
+      part_->cells().Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column));
+  if (cell == nullptr || cell->kind == CellStore::Kind::Empty) return nullptr;
+  return book_.styles().FormatOf(cell->style).TaggedNames();
+}
+
 void BuiltinWorksheet::SetCellNumberFormat(int row, int column, std::string_view code) {
   CheckCell(row, column);
   Styles& styles = book_.styles();

@@ -20,6 +20,7 @@ class BuiltinWorksheet : public Worksheet {
   ::orv::host::Workbook& Parent() override;
   Range UsedRange() override;
   std::string CellText(int row, int column) override;
+  const numfmt::Locale* CellTextNames(int row, int column) override;
   void SetCellNumberFormat(int row, int column, std::string_view code) override;
   void ForEachValueCell(int firstRow, int firstColumn, int lastRow, int lastColumn,
                         const std::function<void(int row, int column)>& visit) override;

@@ -66,6 +66,11 @@ std::string Range::Text() const {
   return sheet_->CellText(row_, column_);
 }
 
+const numfmt::Locale* Range::TextNames() const {
+  Require();
+  return sheet_->CellTextNames(row_, column_);
+}
+
 void Range::NumberFormat(std::string_view code) const {
   Require();
   for (int r = row_; r < row_ + rows_; ++r) {

@@ -70,6 +70,9 @@ class Range {
   ::orv::host::Worksheet& Worksheet() const;
   // The displayed text of the first cell; "" for an empty cell.
   std::string Text() const;
+  // The language whose month and day names the first cell's format shows ("[$-407]..."), for
+  // reading its text back; null when the format shows the user's own.
+  const numfmt::Locale* TextNames() const;
   // Gives every cell of the range the number-format code; throws HostError when refused.
   void NumberFormat(std::string_view code) const;
 
@@ -95,6 +98,9 @@ class Worksheet {
 
   // The cell's displayed text; "" for an empty cell.
   virtual std::string CellText(int row, int column) = 0;
+  // The language a "[$-...]" tag of the cell's format names, whose month and day names its
+  // text shows; null when it shows the user's (also for hosts that cannot tell).
+  virtual const numfmt::Locale* CellTextNames(int /*row*/, int /*column*/) { return nullptr; }
   // Gives the cell the number-format code. Throws HostError for a code the host refuses or a
   // locked cell of a protected sheet; nothing changes then.
   virtual void SetCellNumberFormat(int row, int column, std::string_view code) = 0;
