@@ -64,7 +64,7 @@ std::unique_ptr<Locale> Build(const NameRequest& r) {
   auto l = std::make_unique<Locale>(Locale::EnglishUS());
   l->name = r.icuName;
   // The application's full month name is the nominative one (the month standing alone) unless
-  // the tag asks for the genitive; abbreviations and day names stand alone as well.
+  // the tag asks for the genitive; abbreviations stand alone as well.
   const auto monthContext = r.genitive ? DateFormatSymbols::FORMAT : DateFormatSymbols::STANDALONE;
   int32_t n = 0;
   const icu::UnicodeString* names = symbols.getMonths(n, monthContext, DateFormatSymbols::WIDE);
@@ -72,7 +72,9 @@ std::unique_ptr<Locale> Build(const NameRequest& r) {
   names = symbols.getMonths(n, DateFormatSymbols::STANDALONE, DateFormatSymbols::ABBREVIATED);
   ok = ok && CopyNames(names, n, 0, l->monthAbbrevs);
   // ICU's weekday lists start with an empty entry: Sunday is at 1.
-  names = symbols.getWeekdays(n, DateFormatSymbols::STANDALONE, DateFormatSymbols::WIDE);
+  // Full day names as a date writes them: CLDR capitalises some standing alone ("Trešdiena")
+  // where the platform does not.
+  names = symbols.getWeekdays(n, DateFormatSymbols::FORMAT, DateFormatSymbols::WIDE);
   ok = ok && CopyNames(names, n, 1, l->dayNames);
   names = symbols.getWeekdays(n, DateFormatSymbols::STANDALONE, DateFormatSymbols::ABBREVIATED);
   ok = ok && CopyNames(names, n, 1, l->dayAbbrevs);

@@ -63,6 +63,28 @@ const NameOverride kOverrides[] = {
      nullptr, nullptr,
      "the published comparison of [$-409] and [$-804] under one date: mmm shows the full "
      "month name (\u5341\u4e00\u6708) and ddd the day's numeral alone (\u4e8c)"},
+    {"zh_Hant",
+     {"\u4e00\u6708", "\u4e8c\u6708", "\u4e09\u6708", "\u56db\u6708", "\u4e94\u6708",
+      "\u516d\u6708", "\u4e03\u6708", "\u516b\u6708", "\u4e5d\u6708", "\u5341\u6708",
+      "\u5341\u4e00\u6708", "\u5341\u4e8c\u6708"},
+     {"\u4e00\u6708", "\u4e8c\u6708", "\u4e09\u6708", "\u56db\u6708", "\u4e94\u6708",
+      "\u516d\u6708", "\u4e03\u6708", "\u516b\u6708", "\u4e5d\u6708", "\u5341\u6708",
+      "\u5341\u4e00\u6708", "\u5341\u4e8c\u6708"},
+     {}, {}, nullptr, nullptr,
+     "the platform's zh-TW regional data names the months with Chinese numerals "
+     "(\u4e00\u6708), as the zh-CN data does (CLDR has \"1\u6708\")"},
+    {"pt",
+     {},
+     {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"},
+     {},
+     {"dom", "seg", "ter", "qua", "qui", "sex", "s\u00e1b"},
+     "AM", "PM",
+     "the host's own pt-BR regional data (locale.cpp) for every region: abbreviations without "
+     "points and no AM/PM designators of its own (CLDR pt-PT has \"quarta\" and \"da tarde\")"},
+    {"hi", {}, {}, {}, {}, "\u092a\u0942\u0930\u094d\u0935\u093e\u0939\u094d\u0928",
+     "\u0905\u092a\u0930\u093e\u0939\u094d\u0928",
+     "the platform's hi-IN regional data writes its designators in Devanagari (CLDR has "
+     "\"am\"/\"pm\")"},
     {"nl", {}, {}, {}, {}, "AM", "PM",
      "the platform's nl-NL regional data has no AM/PM designators of its own, so AM/PM shows "
      "the English ones (CLDR has \"a.m.\"/\"p.m.\")"},
@@ -84,6 +106,7 @@ bool Covers(std::string_view entry, std::string_view name) {
       bare[entry.size()] == '_') {
     return true;
   }
+  if (entry == "zh_Hant") return bare == "zh_TW" || bare == "zh_HK" || bare == "zh_MO";
   return entry == "zh_Hans" && (bare == "zh_CN" || bare == "zh_SG");
 }
 

@@ -1,0 +1,110 @@
+// Locale tags: the names, digits and calendars a "[$-...]" tag asks for, over the table of
+// tests/data/numfmt/locale_tags.tsv (every row's source column says where its text comes from).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "numfmt/locale_tag.h"
+#include "numfmt/number_format.h"
+
+namespace orv::numfmt {
+namespace {
+
+constexpr double kWednesday = 45000.5729166667;  // 15 March 2023, 13:45
+
+struct Row {
+  int line;
+  double value;
+  std::string code, expected;
+};
+
+std::vector<Row> ReadLocaleTable() {
+  std::ifstream in(std::string(ORV_TEST_DATA_DIR) + "/numfmt/locale_tags.tsv");
+  EXPECT_TRUE(in) << "missing locale_tags.tsv";
+  std::vector<Row> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  for (int n = 2; std::getline(in, line); ++n) {
+    std::vector<std::string> cols;
+    size_t start = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+      if (i == line.size() || line[i] == '\t') {
+        cols.push_back(line.substr(start, i - start));
+        start = i + 1;
+      }
+    }
+    if (cols.size() < 3) continue;
+    rows.push_back({n, std::stod(cols[0]), cols[1], cols[2]});
+  }
+  return rows;
+}
+
+std::string Show(std::string_view code, double v, const Locale& user = Locale::EnglishUS()) {
+  RenderContext ctx;
+  ctx.locale = &user;
+  return NumberFormat::Compile(code)->Render(CellValue::Number(v), ctx);
+}
+
+TEST(LocaleTags, EveryRowOfTheTableShowsTheTaggedLanguage) {
+  const std::vector<Row> rows = ReadLocaleTable();
+  std::set<std::string> languages;
+  for (const Row& r : rows) {
+    EXPECT_EQ(Show(r.code, r.value), r.expected) << "locale_tags.tsv:" << r.line << " " << r.code;
+    const auto f = NumberFormat::Compile(r.code);
+    if (f->TaggedNames() != nullptr) languages.insert(f->TaggedNames()->name);
+  }
+  EXPECT_GE(rows.size(), 100u);
+  EXPECT_GE(languages.size(), 60u);  // distinct languages and regions the table reaches
+}
+
+TEST(LocaleTags, TheTagNotTheUserChoosesTheNames) {
+  const Locale fr = *Locale::FromName("fr_FR");
+  EXPECT_EQ(Show("[$-407]mmmm", kWednesday, fr), "M\u00e4rz");
+  EXPECT_EQ(Show("[$-2]mmmm", kWednesday, fr), "\u043c\u0430\u0440\u0442");
+  // Ids naming no language (neutral, the user's or the system's default) keep the user's names,
+  // and so does an id no language answers to.
+  for (const char* code : {"[$-0]mmmm", "[$-400]mmmm", "[$-800]mmmm", "[$-FFFF]mmmm"}) {
+    EXPECT_EQ(Show(code, kWednesday, fr), "mars") << code;
+    EXPECT_EQ(NumberFormat::Compile(code)->TaggedNames(), nullptr) << code;
+  }
+  // The calendar byte 2 is the Gregorian calendar with English names, whatever the language.
+  EXPECT_EQ(Show("[$-1020419]mmmm dddd", kWednesday, fr), "March Wednesday");
+}
+
+TEST(LocaleTags, OwnDigitsOnlyWhereANumeralSystemIsNamed) {
+  // Arabic and Thai tags alone keep Western digits; the long form's numeral byte changes them.
+  EXPECT_EQ(Show("[$-401]d/m/yyyy", kWednesday), "15/3/2023");
+  EXPECT_EQ(Show("[$-41E]d/m/yyyy", kWednesday), "15/3/2023");
+  EXPECT_EQ(Show("[$-1010401]d/m/yyyy", kWednesday), "15/3/2023");
+  EXPECT_EQ(Show("[$-2010401]d/m/yyyy", kWednesday), "\u0661\u0665/\u0663/\u0662\u0660\u0662\u0663");
+  EXPECT_EQ(Show("[$-3000429]yyyy", kWednesday), "\u06f2\u06f0\u06f2\u06f3");
+  // The top bit of the numeral byte marks input handling only.
+  EXPECT_EQ(Show("[$-8D00041E]yyyy", kWednesday), "\u0e52\u0e50\u0e52\u0e53");
+  // Digits change in dates only; a number under the same tag keeps its own.
+  EXPECT_EQ(Show("[$-2010401]0.00", 1.5), "1.50");
+}
+
+TEST(LocaleTags, MonthLetterIsTheFirstCharacterOfTheLocalisedName) {
+  EXPECT_EQ(Show("[$-419]mmmmm", kWednesday), "\u041c");
+  EXPECT_EQ(Show("[$-408]mmmmm", kWednesday), "\u039c");
+  EXPECT_EQ(Show("[$-804]mmmmm", kWednesday), "\u4e09");
+  EXPECT_EQ(Show("[$-409]mmmmm", kWednesday), "M");
+}
+
+TEST(LocaleTags, ALanguageIsLookedUpOnceAndSharedByEveryCodeNamingIt) {
+  const auto a = NumberFormat::Compile("[$-7]mmmm");
+  const auto b = NumberFormat::Compile("[$-7]dddd");
+  ASSERT_NE(a->TaggedNames(), nullptr);
+  EXPECT_EQ(a->TaggedNames(), b->TaggedNames());
+  EXPECT_EQ(ReadLocaleTag("FC19").names, ReadLocaleTag("ru-RU-x-genlower").names);
+  EXPECT_NE(ReadLocaleTag("FC19").names, ReadLocaleTag("419").names);
+  EXPECT_EQ(ReadLocaleTag("D00001E").digits, ReadLocaleTag("th-TH,D00").digits);
+  EXPECT_EQ(ReadLocaleTag("41E").digits, nullptr);
+}
+
+}  // namespace
+}  // namespace orv::numfmt
