@@ -58,11 +58,16 @@ int main() {
       {"date serial, cached dd-mm-yyyy", "dd-mm-yyyy", &dates},
       {"date serial, cached m/d/yyyy", "m/d/yyyy", &dates},
       {"date serial, cached 'dddd d mmmm yyyy", "'dddd d mmmm yyyy", &dates},
+      // Locale-tagged dates: the language's names were looked up when the code was compiled.
+      {"tagged [$-402]dddd, d mmmm yyyy", "[$-402]dddd, d mmmm yyyy", &dates},
+      {"tagged [$-7]ddd d mmm yyyy", "[$-7]ddd d mmm yyyy", &dates},
+      {"tagged [$-804]mmmm d yyyy h:mm AM/PM", "[$-804]mmmm d yyyy h:mm AM/PM", &dates},
+      {"tagged digits [$-2010401]d/mm/yyyy", "[$-2010401]d/mm/yyyy", &dates},
       {"number, General", "General", &numbers},
       {"number, #,##0.00", "#,##0.00", &numbers},
   };
   for (const Case& c : cases) {
-    std::printf("%-40s %12.0f cells/s\n", c.name, CellsPerSecond(c.code, *c.values, sink));
+    std::printf("%-44s %12.0f cells/s\n", c.name, CellsPerSecond(c.code, *c.values, sink));
   }
   std::printf("(%zu characters rendered)\n", sink);
   return 0;
