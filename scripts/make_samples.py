@@ -8,7 +8,9 @@ import os
 import random
 
 import openpyxl
+from openpyxl.chart import BarChart, Reference
 from openpyxl.styles import Font
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "samples")
@@ -83,12 +85,75 @@ def mixed(rng):
     wb.save(os.path.join(OUT, "Mixed formats.xlsx"))
 
 
+def dates_1904(rng):
+    """A workbook in the 1904 date system, as older Mac spreadsheets saved them."""
+    wb = openpyxl.Workbook()
+    wb.epoch = CALENDAR_MAC_1904
+    ws = wb.active
+    ws.title = "Invoices 1904"
+    header(ws, "Invoice", "Issued", "Due", "Paid on", "Total")
+    day = dt.date(2023, 9, 4)
+    for n in range(1, 16):
+        day += dt.timedelta(days=rng.randint(1, 6))
+        due = day + dt.timedelta(days=30)
+        paid = due - dt.timedelta(days=rng.randint(0, 20)) if n % 4 else None
+        ws.append([f"INV-{n:03d}", day, due, paid, round(rng.uniform(100, 5000), 2)])
+        ws.cell(ws.max_row, 2).number_format = "m/d/yyyy"
+        ws.cell(ws.max_row, 3).number_format = "mmm d, yyyy"
+        if paid is not None:
+            ws.cell(ws.max_row, 4).number_format = "d-mmm-yy"
+        ws.cell(ws.max_row, 5).number_format = "#,##0.00"
+    wb.save(os.path.join(OUT, "1904 dates.xlsx"))
+
+
+def text_dates():
+    """Dates typed as text, day first, the way a European export writes them."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Day-month-year text"
+    header(ws, "Event", "Date (text)", "Note")
+    rows = [("Kick-off", "13/01/2024"), ("Review", "28/02/2024"), ("Launch", "31/03/2024"),
+            ("Audit", "15-04-2024"), ("Summer break", "22-07-2024"), ("Renewal", "30/09/2024"),
+            ("Year end", "31 Dec 2024"), ("Planning", "14 January 2025")]
+    for event, text in rows:
+        ws.append([event, text, "typed as text"])
+    ws.append(["Not a date", "32/01/2024", "no month has 32 days"])
+    ws.append(["Not a date", "Room 12", "words stay words"])
+    wb.save(os.path.join(OUT, "Text dates (day-month-year).xlsx"))
+
+
+def chart_sheet(rng):
+    """Worksheets with a chart sheet between them: the chart sheet has no cells to change."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Sales"
+    header(ws, "Month", "Units")
+    for month in range(1, 13):
+        ws.append([dt.date(2024, month, 1), rng.randint(40, 400)])
+        ws.cell(ws.max_row, 1).number_format = "mmm yyyy"
+    chart = BarChart()
+    chart.title = "Units per month"
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=13), titles_from_data=True)
+    chart.set_categories(Reference(ws, min_col=1, min_row=2, max_row=13))
+    sheet = wb.create_chartsheet("Chart")
+    sheet.add_chart(chart)
+    notes = wb.create_sheet("Notes")
+    header(notes, "Item", "Detail")
+    notes.append(["Prepared", dt.date(2025, 1, 6)])
+    notes["B2"].number_format = "dd/mm/yyyy"
+    notes.append(["Figures", "units shipped, not ordered"])
+    wb.save(os.path.join(OUT, "Chart sheet.xlsx"))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rng = random.Random(7)
     orders(rng)
     timesheet(rng)
     mixed(rng)
+    dates_1904(rng)
+    text_dates()
+    chart_sheet(rng)
 
 
 if __name__ == "__main__":
