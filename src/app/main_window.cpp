@@ -1,7 +1,12 @@
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QDir>
@@ -17,7 +22,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/artwork.h"
+#include "app/skin.h"
 #include "batch/batch_run.h"
+#include "batch/host_checks.h"
 #include "batch/step_runner.h"
 #include "filelist/folder_walk.h"
 #include "numfmt/locale.h"
@@ -30,32 +38,79 @@ QRect Twips(int left, int top, int width, int height) {
   return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
+constexpr char kSeparator = '/';
+
 QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// The status line under the buttons, below the designed client area.
+constexpr int kStatusHeight = 300;
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
+  return icon;
+}
+
 }  // namespace
 
-MainWindow::MainWindow(settings::SettingsStore& store, QWidget* parent)
+MainWindow::MainWindow(settings::SettingsStore& store, Startup startup, QWidget* parent)
     : QMainWindow(parent),
       store_(store),
+      startup_(std::move(startup)),
       hosts_(host::HostOptions{numfmt::Locale::FromSystem(), &blockPrompt_}) {
+  dialog_ = startup_.fileDialog ? startup_.fileDialog : std::make_shared<QtOpenFileDialog>(this);
   BuildControls();
-  setWindowTitle(QStringLiteral("Orvandel"));
-  // Steps 8 to 11 of the start-up: the handlers are connected first, so that a restored
-  // choice that changes a control writes the same choice back.
+  // The handlers are connected before start-up restores the choices, so that a restored choice
+  // that changes a control writes the same choice back.
   ConnectSettingsHandlers();
+  Form_Load();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Form_Load() {
+  const std::string& folder = startup_.programFolder;
+  CentreOnScreen(*this);
+  ApplySkin(*this, folder);
+  // A cursor file that cannot be read as a cursor leaves the hand an arrow.
+  const std::string cursorPath = folder + "/" + kHandCursorFile;
+  if (FileExists(cursorPath)) pointer_.SetHand(LoadCursorFile(cursorPath));
+  OpenHomePageAtRandom(startup_.random, startup_.openUrl);
+  splash_ = std::make_unique<splash::Splash>(store_, folder, startup_.pause);
+  splash_->SplashShow();
+  setWindowTitle(QStringLiteral("Orvandel"));
+  const QIcon icon = ProgramIcon();
+  setWindowIcon(icon);
+  // Message boxes and dialogs carry it too.
+  QApplication::setWindowIcon(icon);
+  listView1_->setColumnCount(1);
+  listView1_->setHeaderLabels({QStringLiteral("Excel File(s)")});
+  listView1_->header()->resizeSection(0, 7000 / 15);
   RestoreChoices();
   FillFormatPickers();
+  batch::CheckHostInstalled(hosts_, prompts_);
+}
+
+void MainWindow::Form_Unload() {
+  splash_.reset();
+  QCoreApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  Form_Unload();
 }
 
 void MainWindow::BuildControls() {
   auto* central = new QWidget(this);
   setCentralWidget(central);
   // A fixed single border: minimise, no maximise.
-  setFixedSize(8040 / 15, 5925 / 15);
-  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint) &
-                 ~Qt::WindowMaximizeButtonHint);
+  setFixedSize(8040 / 15, (5925 + kStatusHeight) / 15);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   central->setAutoFillBackground(true);
   QPalette white = central->palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -67,9 +122,8 @@ void MainWindow::BuildControls() {
   listView1_ = new QTreeWidget(central);
   listView1_->setObjectName(QStringLiteral("ListView1"));
   listView1_->setGeometry(Twips(120, 120, 7800, 1575));
-  listView1_->setColumnCount(1);
-  listView1_->setHeaderLabels({QStringLiteral("Excel File(s)")});
-  listView1_->header()->resizeSection(0, 7000 / 15);
+  // The column comes with start-up; until then the list shows no heading.
+  listView1_->setHeaderLabels({QString()});
   listView1_->setRootIsDecorated(false);
   listView1_->setToolTip(QStringLiteral(
       "Drag and drop files here. Double-click item to remove it. Move bar to right and out of "
@@ -83,7 +137,6 @@ void MainWindow::BuildControls() {
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(geometry);
     b->setFont(buttonFont);
-    b->setCursor(Qt::PointingHandCursor);
     return b;
   };
   pushButton1_ = button("PushButton1", "Add Excel Files", Twips(120, 1800, 3840, 400));
@@ -136,6 +189,12 @@ void MainWindow::BuildControls() {
   options_[2]->setChecked(true);
 
   pushButton2_ = button("PushButton2", "Start Changing", Twips(120, 5415, 7800, 405));
+  statusText_ = new QLabel(central);
+  statusText_->setObjectName(QStringLiteral("StatusText"));
+  statusText_->setGeometry(Twips(120, 5880, 7800, kStatusHeight - 15));
+  statusLine_ = std::make_unique<StatusLine>(statusText_);
+  ApplyDesignLook(*this);
+  WatchPointer();
 
   connect(pushButton1_, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
   connect(pushButton2_, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
@@ -228,20 +287,56 @@ void MainWindow::AppendFile(const std::string& path) {
 }
 
 void MainWindow::PushButton1_Click() {
-  const QStringList chosen = QFileDialog::getOpenFileNames(
-      this, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), QString(),
-      QStringLiteral("Excel Files (*.xl*)"));
-  for (const QString& path : chosen) AppendFile(QDir::toNativeSeparators(path).toStdString());
+  OpenFileDialog& dialog = *dialog_;
+  std::vector<std::string> parts;
+  size_t first = 0, last = 0, k = 0;
+  std::string path;
+  using batch::Next;
+  batch::RunSteps(
+      "PushButton1_Click",
+      {
+          {100, [&] { dialog.FileName.clear(); }},
+          {102, [&] { dialog.Flags = kAddFilesFlags; }},
+          {104, [&] { dialog.DialogTitle = "Add File(s) - Hold Ctrl to select multiple files"; }},
+          {106, [&] { dialog.Filter = "Excel Files (*.xl*)|*.xl*|"; }},
+          {108, [&] { dialog.ShowOpen(); }},
+          {110, [&] { return dialog.FileName.empty() ? Next::End() : Next::GoOn(); }},
+          {112,
+           [&] {
+             parts.clear();
+             size_t from = 0;
+             for (size_t nul; (nul = dialog.FileName.find('\0', from)) != std::string::npos;
+                  from = nul + 1) {
+               parts.push_back(dialog.FileName.substr(from, nul - from));
+             }
+             parts.push_back(dialog.FileName.substr(from));
+           }},
+          {114, [&] { return parts.size() == 1 ? Next::GoOn() : Next::GoTo(120); }},
+          {116, [&] { path = parts[0]; }},
+          {118, [&] { AppendFile(path); }, Next::End()},
+          {120, [&] { return parts.size() > 1 ? Next::GoOn() : Next::End(); }},
+          {122, [&] { first = 1; }},
+          {124, [&] { last = parts.size() - 1; }},
+          {126, [&] { k = first; }},
+          {128, [&] { path = parts[0] + kSeparator + parts[k]; }},
+          {130,
+           [&] {
+             // A folder that is the root already ends in the separator: the join doubles it.
+             if (!parts[0].empty() && parts[0].back() == kSeparator) path.erase(parts[0].size(), 1);
+           }},
+          {132, [&] { AppendFile(path); }},
+          {134, [&] { return ++k <= last ? Next::GoTo(128) : Next::End(); }},
+      },
+      prompts_);
 }
 
 void MainWindow::PushButton2_Click() {
-  batch::BatchRun(files_, *this, hosts_, prompts_, pointer_).Run();
+  batch::BatchRun(files_, *this, hosts_, prompts_, pointer_, statusLine_.get()).Run();
 }
 
 std::string MainWindow::SampleFolder() const {
   if (!sampleFolder_.empty()) return sampleFolder_;
-  const QString app = QCoreApplication::applicationDirPath();
-  return QDir::toNativeSeparators(app + QStringLiteral("/Samples")).toStdString();
+  return startup_.programFolder + "/Samples";
 }
 
 void MainWindow::PushButton3_Click() {
@@ -281,8 +376,13 @@ void MainWindow::PushButton3_Click() {
 }
 
 void MainWindow::PushButton7_Click() {
-  files_.Clear();
-  listView1_->clear();
+  batch::RunSteps("PushButton7_Click",
+                  {{100,
+                    [&] {
+                      files_.Clear();
+                      listView1_->clear();
+                    }}},
+                  prompts_);
 }
 
 void MainWindow::RemoveSelected() {
@@ -293,7 +393,39 @@ void MainWindow::RemoveSelected() {
   delete selected;
 }
 
+void MainWindow::WatchPointer() {
+  // Moves reach these without a button held; the option buttons, check box and pickers are
+  // left out, so the cursor stays as it was over them.
+  QWidget* central = centralWidget();
+  central->setMouseTracking(true);
+  central->installEventFilter(this);
+  for (QWidget* w : central->findChildren<QWidget*>()) {
+    if (qobject_cast<QGroupBox*>(w) || qobject_cast<QPushButton*>(w)) {
+      w->setMouseTracking(true);
+      w->installEventFilter(this);
+    }
+  }
+  listView1_->viewport()->setMouseTracking(true);
+  listView1_->viewport()->installEventFilter(this);
+  listView1_->header()->setMouseTracking(true);
+  listView1_->header()->installEventFilter(this);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A move a control ignores travels on to its parent; only the widget under the mouse counts.
+  const bool onItself =
+      event->type() == QEvent::Enter ||
+      (event->type() == QEvent::MouseMove &&
+       static_cast<QWidget*>(watched)->childAt(
+           static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr);
+  if (onItself && pointer_.Value() != batch::kHourglassPointer) {
+    if (qobject_cast<QPushButton*>(watched) != nullptr) {
+      pointer_.Set(kHandPointer);
+    } else if (watched == centralWidget() || qobject_cast<QGroupBox*>(watched) != nullptr ||
+               watched == listView1_->viewport() || watched == listView1_->header()) {
+      pointer_.Set(batch::kDefaultPointer);
+    }
+  }
   // Only the key code counts: Delete removes the selected entry with Shift or Ctrl held too.
   if (watched == listView1_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {

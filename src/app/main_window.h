@@ -2,19 +2,28 @@
 
 #include <QMainWindow>
 
+#include <QCursor>
+
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/block_prompt.h"
+#include "app/file_dialog.h"
 #include "app/folder_commands.h"
 #include "app/qt_prompts.h"
+#include "app/startup.h"
+#include "app/status_line.h"
 #include "batch/builtin_host.h"
 #include "convert/conversion_options.h"
 #include "convert/date_format.h"
 #include "filelist/file_list.h"
 #include "settings/settings_store.h"
+#include "splash/splash.h"
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QGroupBox;
 class QPushButton;
@@ -23,6 +32,22 @@ class QTreeWidget;
 
 namespace orv::app {
 
+// What start-up takes from outside the window; tests replace any of it.
+struct Startup {
+  // The folder of the optional files: Samples/, Splash/, HAND-M.CUR, x/o.cjs.
+  std::string programFolder = ProgramFolder();
+  RandomSource random = SystemRandom();
+  UrlOpener openUrl = DesktopUrlOpener();
+  splash::Splash::PauseFunction pause = splash::Pause;
+  // The dialog of "Add Excel Files"; Qt's own when none is given.
+  std::shared_ptr<OpenFileDialog> fileDialog;
+};
+
+// The cursor file beside the program.
+inline constexpr const char* kHandCursorFile = "HAND-M.CUR";
+// The window's mouse pointer value that shows the hand.
+inline constexpr int kHandPointer = 99;
+
 // The program's one working window, `Form1`: the file list, the five date-format pickers, the
 // output mode, the scope and the command buttons. Every choice is written to the settings
 // store the moment it changes and restored at start-up.
@@ -30,7 +55,10 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   Q_OBJECT
 
  public:
-  explicit MainWindow(settings::SettingsStore& store, QWidget* parent = nullptr);
+  // Creates the window and runs its start-up, Form_Load; the window is not shown yet.
+  explicit MainWindow(settings::SettingsStore& store, Startup startup = {},
+                      QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The five pickers' current values, left to right.
   convert::PickerValues PickerValues() const;
@@ -40,6 +68,15 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   convert::PickerValues Pickers() const override { return PickerValues(); }
   convert::Scope ApplyTo() const override;
   bool SkipFirstRow() const override;
+
+  // The window's mouse pointer: 0 arrow, 11 hourglass, 99 the hand (an arrow without a
+  // cursor file).
+  int MousePointer() const { return pointer_.Value(); }
+  // The hand cursor loaded from the cursor file beside the program, if any.
+  const std::optional<QCursor>& MouseIcon() const { return pointer_.Hand(); }
+  // The splash screen, loaded by start-up and kept, hidden, for the program's life.
+  splash::Splash* SplashWindow() const { return splash_.get(); }
+  QLabel* StatusText() const { return statusText_; }
 
   // The workbook paths of the list.
   const filelist::FileList& Files() const { return files_; }
@@ -69,7 +106,13 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   QPushButton* PushButton(int number) const;  // 1, 2, 3, 5, 7
 
  private:
+  // The start-up sequence, in its order.
+  void Form_Load();
+  // Ends the program, whatever other window of it is still loaded.
+  void Form_Unload();
+  void closeEvent(QCloseEvent* event) override;
   void BuildControls();
+  void WatchPointer();
   void ConnectSettingsHandlers();
   void RestoreChoices();
   void FillFormatPickers();
@@ -78,17 +121,22 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   settings::SettingsStore& store_;
+  Startup startup_;
   filelist::FileList files_;
   QtPrompts prompts_{this};
-  WindowPointer pointer_;
+  WindowPointer pointer_{this};
   std::unique_ptr<FolderCommands> folders_;
   std::string sampleFolder_;
+  std::unique_ptr<splash::Splash> splash_;
   BlockPrompt blockPrompt_{this};
   batch::BuiltinHostProvider hosts_;
   QTreeWidget* listView1_ = nullptr;
   std::array<QComboBox*, 5> combos_{};
   std::array<QRadioButton*, 5> options_{};
   QCheckBox* check4_ = nullptr;
+  QLabel* statusText_ = nullptr;
+  std::unique_ptr<StatusLine> statusLine_;
+  std::shared_ptr<OpenFileDialog> dialog_;
   QPushButton* pushButton1_ = nullptr;
   QPushButton* pushButton2_ = nullptr;
   QPushButton* pushButton3_ = nullptr;

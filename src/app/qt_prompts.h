@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QCursor>
+
+#include <optional>
 #include <string>
 
 #include "batch/prompts.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace orv::app {
@@ -19,15 +23,24 @@ class QtPrompts final : public batch::Prompts {
   QWidget* owner_;
 };
 
-// The main window's mouse pointer: 11 shows the busy cursor over the whole application until
-// 0 brings the ordinary one back.
+// Makes the box at least as wide as its title needs on a title bar.
+void WidenForTitle(QMessageBox& box);
+
+// The main window's mouse pointer: 0 the arrow and 99 the hand over the window; 11 the busy
+// cursor over the whole application, buttons included, until 0 brings the arrow back.
 class WindowPointer final : public batch::MousePointer {
  public:
+  explicit WindowPointer(QWidget* window) : window_(window) {}
   ~WindowPointer() override;
   void Set(int value) override;
   int Value() const { return value_; }
+  // The picture of value 99; without one, 99 shows the arrow.
+  void SetHand(std::optional<QCursor> hand) { hand_ = std::move(hand); }
+  const std::optional<QCursor>& Hand() const { return hand_; }
 
  private:
+  QWidget* window_;
+  std::optional<QCursor> hand_;
   int value_ = batch::kDefaultPointer;
 };
 

@@ -18,12 +18,20 @@ T& Require(T* object) {
   return *object;
 }
 
+// Counts the date cells a run changes.
+class CellCount final : public convert::ConversionObserver {
+ public:
+  bool WillChange(const host::Range&, std::string_view, std::string_view) override { return true; }
+  void Changed(const host::Range&, std::string_view, std::string_view) override { ++cells; }
+  int cells = 0;
+};
+
 }  // namespace
 
 // The working state of one run. A file starts with no host, workbook or block.
 struct BatchRun::State {
   State(const convert::ConversionOptions& options, const numfmt::Locale& locale)
-      : dates(locale), context{options, dates} {}
+      : dates(locale), context{options, dates, &changed} {}
 
   void ReleaseFile() {
     block = host::Range();
@@ -32,7 +40,12 @@ struct BatchRun::State {
   }
 
   convert::DateTextReader dates;
+  CellCount changed;
   const convert::ConversionContext context;
+  // What the saved files hold: date cells of a file whose save failed do not count.
+  int savedFiles = 0;
+  int savedCells = 0;
+  int cellsBeforeFile = 0;
   int count = 0;
   int position = 1;
   std::string path;
@@ -42,8 +55,14 @@ struct BatchRun::State {
 };
 
 BatchRun::BatchRun(const filelist::FileList& files, const convert::ConversionOptions& options,
-                   HostProvider& hosts, Prompts& prompts, MousePointer& pointer)
-    : files_(files), options_(options), hosts_(hosts), prompts_(prompts), pointer_(pointer) {}
+                   HostProvider& hosts, Prompts& prompts, MousePointer& pointer,
+                   RunProgress* progress)
+    : files_(files),
+      options_(options),
+      hosts_(hosts),
+      prompts_(prompts),
+      pointer_(pointer),
+      progress_(progress) {}
 
 void BatchRun::Run() {
   State state(options_, hosts_.Locale());
@@ -68,6 +87,8 @@ std::vector<Step> BatchRun::Steps(State& s) {
        [&] {
          s.ReleaseFile();
          s.path = files_.EntryAt(s.position);
+         s.cellsBeforeFile = s.changed.cells;
+         if (progress_ != nullptr) progress_->Working(s.position, s.count, s.path);
        }},
       {112, hourglass},
       {114, [&] { s.host = OpenWorkbookInNewHost(hosts_, s.path); }},
@@ -95,14 +116,23 @@ std::vector<Step> BatchRun::Steps(State& s) {
          s.block = marked;
        }},
       {140, [&] { convert::ConvertBlock(s.block, s.context); }},
-      {142, [&] { Require(s.workbook).Save(); }},
+      {142,
+       [&] {
+         Require(s.workbook).Save();
+         ++s.savedFiles;
+         s.savedCells += s.changed.cells - s.cellsBeforeFile;
+       }},
       {144,
        [&] {
          Require(s.host.get()).Quit();
          s.ReleaseFile();
        }},
       {146, [&] { return ++s.position <= s.count ? Next::GoTo(110) : Next::GoOn(); }},
-      {154, [&] { prompts_.Message(kDoneMessage, Buttons::Ok, Icon::None, kAppTitle); }},
+      {154,
+       [&] {
+         if (progress_ != nullptr) progress_->Finished(s.savedCells, s.savedFiles);
+         prompts_.Message(kDoneMessage, Buttons::Ok, Icon::None, kAppTitle);
+       }},
       {156, [&] { pointer_.Set(kDefaultPointer); }, Next::End()},
       {158, [&] { prompts_.Message(kNoFilesMessage, Buttons::Ok, Icon::None, kAppTitle); }},
   };

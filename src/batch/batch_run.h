@@ -22,6 +22,16 @@ inline constexpr std::string_view kBlockPrompt = "Highlight a block of cells wit
 // The input box type that asks for a cell reference: the user marks a block.
 inline constexpr int kRangeInput = 8;
 
+// Told how a run goes, for a person to see; the run never waits for it.
+class RunProgress {
+ public:
+  virtual ~RunProgress() = default;
+  // File `position` of `count` (from 1) is about to be opened.
+  virtual void Working(int position, int count, std::string_view path) = 0;
+  // The run has been through the list: `cells` date cells changed in the `files` files saved.
+  virtual void Finished(int cells, int files) = 0;
+};
+
 // The handler PushButton2_Click. It holds references only: the list, the choices and the
 // window stay the window's, and are read as the run goes.
 class BatchRun {
@@ -29,7 +39,8 @@ class BatchRun {
   static constexpr std::string_view kHandlerName = "PushButton2_Click";
 
   BatchRun(const filelist::FileList& files, const convert::ConversionOptions& options,
-           HostProvider& hosts, Prompts& prompts, MousePointer& pointer);
+           HostProvider& hosts, Prompts& prompts, MousePointer& pointer,
+           RunProgress* progress = nullptr);
 
   // Runs the whole batch; returns when the run has ended. Never throws for a failing file: every
   // failure is shown as an error report.
@@ -44,6 +55,7 @@ class BatchRun {
   HostProvider& hosts_;
   Prompts& prompts_;
   MousePointer& pointer_;
+  RunProgress* progress_;
 };
 
 }  // namespace orv::batch

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "app/quiet_startup.h"
+
 namespace orv::app {
 namespace {
 
@@ -24,11 +26,12 @@ class MainWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  QTemporaryDir folder_;
   settings::SettingsStore store_{std::filesystem::path(dir_.path().toStdString())};
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndStoresWhatItShows) {
-  MainWindow w(store_);
+  MainWindow w(store_, testing::QuietStartup(folder_.path().toStdString()));
   EXPECT_TRUE(w.Option(1)->isChecked());
   EXPECT_TRUE(w.Option(3)->isChecked());
   EXPECT_TRUE(w.Check4()->isChecked());
@@ -50,7 +53,7 @@ TEST_F(MainWindowTest, RestoresStoredChoicesWithTheirFallbacks) {
   store_.Write("Combo2", "Space");
   store_.Write("Combo4", "/");
   store_.Write("Combo5", "not an item");
-  MainWindow w(store_);
+  MainWindow w(store_, testing::QuietStartup(folder_.path().toStdString()));
   EXPECT_TRUE(w.Option(2)->isChecked()) << "any number but 1 turns text dates on";
   EXPECT_TRUE(w.Option(3)->isChecked()) << "an unknown scope leaves Entire workbook on";
   EXPECT_EQ(store_.Read("Type", ""), "7") << "kept until the user picks a scope";
@@ -60,7 +63,7 @@ TEST_F(MainWindowTest, RestoresStoredChoicesWithTheirFallbacks) {
 }
 
 TEST_F(MainWindowTest, EveryChoiceIsWrittenWhenItChanges) {
-  MainWindow w(store_);
+  MainWindow w(store_, testing::QuietStartup(folder_.path().toStdString()));
   w.Option(4)->click();
   EXPECT_EQ(store_.Read("Type", ""), "2");
   w.Option(2)->click();
@@ -72,7 +75,7 @@ TEST_F(MainWindowTest, EveryChoiceIsWrittenWhenItChanges) {
   w.Combo(3)->setCurrentText("|");
   EXPECT_EQ(store_.Read("Combo4", ""), "|");
 
-  MainWindow again(store_);  // a restart
+  MainWindow again(store_, testing::QuietStartup(folder_.path().toStdString()));  // a restart
   EXPECT_TRUE(again.Option(4)->isChecked());
   EXPECT_TRUE(again.Option(2)->isChecked());
   EXPECT_EQ(again.Combo(3)->currentText(), "|");

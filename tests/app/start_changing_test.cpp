@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/quiet_startup.h"
 #include "host/object_model.h"
 
 namespace orv::app {
@@ -50,7 +51,8 @@ class StartChangingTest : public ::testing::Test {
   QTemporaryDir dir_;
   QTemporaryDir config_;
   settings::SettingsStore store_{std::filesystem::path(config_.path().toStdString())};
-  MainWindow window_{store_};
+  QTemporaryDir folder_;
+  MainWindow window_{store_, testing::QuietStartup(folder_.path().toStdString())};
   std::vector<std::string> shown_;
 };
 
