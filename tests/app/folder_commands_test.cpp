@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/quiet_startup.h"
 #include "filelist/fake_directories.h"
 #include "filelist/folder_scan.h"
 
@@ -158,7 +159,8 @@ class FolderCommandsTest : public ::testing::Test {
   QTemporaryDir tree_;
   QTemporaryDir config_;
   settings::SettingsStore store_{std::filesystem::path(config_.path().toStdString())};
-  MainWindow window_{store_};
+  QTemporaryDir program_;
+  MainWindow window_{store_, testing::QuietStartup(program_.path().toStdString())};
   std::vector<std::function<void(QWidget*)>> script_;
   std::vector<std::string> shown_;
 };
