@@ -37,6 +37,11 @@ Fraction Approximate(double x, double maxDen) {
 void RenderFraction(const Program& p, const Section& s, double v, bool negative,
                     const Locale& locale, std::string& out) {
   v = v * std::pow(10.0, s.powerOfTen);
+  if (!std::isfinite(v)) {
+    // Percent signs can scale a large number past the range of a double: nothing to show.
+    out.append(kHashRun);
+    return;
+  }
   double whole = 0;
   double frac = v;
   if (s.fractionHasInteger) {

@@ -140,7 +140,6 @@ void SectionParser::BuildDate() {
 }
 
 void SectionParser::BuildNumber() {
-  const std::string_view pool = pool_;
   size_t exp = items_.size();
   size_t point = items_.size();
   for (size_t i = 0; i < items_.size(); ++i) {
@@ -150,7 +149,7 @@ void SectionParser::BuildNumber() {
   if (exp == items_.size()) {
     for (size_t i = 1; i + 1 < items_.size(); ++i) {
       if (items_[i].kind == Raw::Slash && items_[i - 1].kind == Raw::Placeholder &&
-          (items_[i + 1].kind == Raw::Placeholder || IsLiteralDigit(items_[i + 1], pool))) {
+          (items_[i + 1].kind == Raw::Placeholder || IsLiteralDigit(items_[i + 1], pool_))) {
         BuildFraction(i);
         return;
       }
@@ -224,7 +223,6 @@ void SectionParser::BuildNumber() {
 }
 
 void SectionParser::BuildFraction(size_t slash) {
-  const std::string_view pool = pool_;
   section_.kind = SectionKind::Fraction;
   size_t numStart = slash;
   while (numStart > 0 && items_[numStart - 1].kind == Raw::Placeholder) --numStart;
@@ -236,9 +234,10 @@ void SectionParser::BuildFraction(size_t slash) {
     int64_t den = 0;
     const uint32_t offset = static_cast<uint32_t>(pool_.size());
     while (denEnd < items_.size() &&
-           (IsLiteralDigit(items_[denEnd], pool) ||
+           (IsLiteralDigit(items_[denEnd], pool_) ||
             (items_[denEnd].kind == Raw::Placeholder && items_[denEnd].ch == '0'))) {
-      const char d = items_[denEnd].kind == Raw::Placeholder ? '0' : pool[items_[denEnd].offset];
+      // pool_ grows below: read it afresh each time, never through a view of it.
+      const char d = items_[denEnd].kind == Raw::Placeholder ? '0' : pool_[items_[denEnd].offset];
       if (den < 100000000) den = den * 10 + (d - '0');
       pool_.push_back(d);
       ++denEnd;

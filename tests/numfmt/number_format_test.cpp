@@ -128,6 +128,15 @@ TEST(NumberFormatCodes, BrokenUtf8NeverHidesTheQuoteOrBracketAfterIt) {
   }
 }
 
+TEST(NumberFormatCodes, FuzzerFindingsInFractionsShowSafely) {
+  // A long fixed denominator after a long literal: the text pool grows while it is read.
+  EXPECT_EQ(Show("\"abcdefghijklmnopqrstuvwxyz\" # ?/10000000000000000000000000000000", 1.5)
+                .substr(0, 29),
+            "abcdefghijklmnopqrstuvwxyz 1 ");
+  // Percent signs scale past the range of a double.
+  EXPECT_EQ(Show("# ?/?%%%%%%%%%%%%%%%%%%%%%%%%", 1e300), "###########");
+}
+
 TEST(NumberFormatCodes, AnyInputCompilesOrIsRefusedAndRendersWithoutCrashing) {
   // Pieces of the code language, shuffled: every result is a code or a FormatError.
   const std::vector<std::string> pieces = {
