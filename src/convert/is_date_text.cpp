@@ -110,12 +110,13 @@ struct DateTextReader::Impl {
   NumberSyntax numbers;
   int currentYear = 0;
 
-  std::optional<double> Read(std::string_view text) const;
-  std::optional<double> Value(const Fields& f) const;
+  // `dated` (when given) is set to whether the text has a date part.
+  std::optional<double> Read(std::string_view text, bool* dated = nullptr) const;
+  std::optional<double> Value(const Fields& f, bool* dated) const;
   std::optional<int> ResolveDate(const int* values, int count, int monthNameAt) const;
 };
 
-std::optional<double> DateTextReader::Impl::Read(std::string_view text) const {
+std::optional<double> DateTextReader::Impl::Read(std::string_view text, bool* dated) const {
   if (ReadsAsNumber(text, numbers)) return {};
 
   Fields f;
@@ -195,12 +196,12 @@ std::optional<double> DateTextReader::Impl::Read(std::string_view text) const {
     i += name.length;
   }
   if (commaLast || last == Token::DateSeparator || last == Token::TimeSeparator) return {};
-  return Value(f);
+  return Value(f, dated);
 }
 
 // Splits the fields into one time of day and two or three date fields, in the layouts the
 // platform takes: a time alone, a date alone, or a time before or after a date.
-std::optional<double> DateTextReader::Impl::Value(const Fields& f) const {
+std::optional<double> DateTextReader::Impl::Value(const Fields& f, bool* dated) const {
   if (f.count == 0) return {};
   // Groups of fields joined by time separators; a lone hour is a group of its own.
   std::array<int, kMaxFields> start{}, length{};
@@ -245,6 +246,7 @@ std::optional<double> DateTextReader::Impl::Value(const Fields& f) const {
     }
     fraction = (hour * 3600 + minute * 60 + second) / 86400.0;
   }
+  if (dated != nullptr) *dated = dateFields > 0;
   if (dateFields == 0) return fraction;
 
   std::array<int, 3> values{};
@@ -314,21 +316,24 @@ DateTextReader::~DateTextReader() { delete impl_; }
 
 bool DateTextReader::IsDate(std::string_view text) const { return impl_->Read(text).has_value(); }
 
-bool DateTextReader::IsDate(std::string_view text, const Locale* formatNames) const {
-  if (formatNames == nullptr || formatNames->name == locale_.name) return IsDate(text);
-  const Impl* reader = nullptr;
-  {
-    const std::lock_guard<std::mutex> lock(formatReaders_->mutex);
-    for (const auto& [names, impl] : formatReaders_->readers) {
-      if (names == formatNames) reader = impl.get();
-    }
-    if (reader == nullptr) {
-      formatReaders_->readers.emplace_back(formatNames,
-                                           std::make_unique<Impl>(locale_, formatNames, year_));
-      reader = formatReaders_->readers.back().second.get();
-    }
+const DateTextReader::Impl& DateTextReader::ReaderFor(const Locale* formatNames) const {
+  if (formatNames == nullptr || formatNames->name == locale_.name) return *impl_;
+  const std::lock_guard<std::mutex> lock(formatReaders_->mutex);
+  for (const auto& [names, impl] : formatReaders_->readers) {
+    if (names == formatNames) return *impl;
   }
-  return reader->Read(text).has_value();
+  formatReaders_->readers.emplace_back(formatNames,
+                                       std::make_unique<Impl>(locale_, formatNames, year_));
+  return *formatReaders_->readers.back().second;
+}
+
+bool DateTextReader::IsDate(std::string_view text, const Locale* formatNames) const {
+  return ReaderFor(formatNames).Read(text).has_value();
+}
+
+bool DateTextReader::HasDatePart(std::string_view text, const Locale* formatNames) const {
+  bool dated = false;
+  return ReaderFor(formatNames).Read(text, &dated).has_value() && dated;
 }
 
 std::optional<double> DateTextReader::Parse(std::string_view text) const {

@@ -27,6 +27,9 @@ class DateTextReader {
   // language the cell's format named (NumberFormat::TaggedNames, Range::TextNames), which
   // showed the text. Null reads as above. Safe to call from several threads at once.
   bool IsDate(std::string_view text, const numfmt::Locale* formatNames) const;
+  // True when `text` reads as a date that names a day (a date, or a date with a time), not as
+  // a time of day alone. `formatNames` as for IsDate.
+  bool HasDatePart(std::string_view text, const numfmt::Locale* formatNames = nullptr) const;
   // The date value `text` stands for, in days since 30 December 1899 (the time as the fraction);
   // nothing when it is not a date.
   std::optional<double> Parse(std::string_view text) const;
@@ -34,6 +37,7 @@ class DateTextReader {
  private:
   struct Impl;
   struct FormatReaders;
+  const Impl& ReaderFor(const numfmt::Locale* formatNames) const;
   numfmt::Locale locale_;
   int year_;
   Impl* impl_;

@@ -1,9 +1,35 @@
 #include "convert/range_conversion.h"
 
 #include <string>
+#include <string_view>
 
 namespace orv::convert {
 namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number shown as a whole and a fraction ("1 1/2", "12 3/8", as "# ?/?" shows it): the
+// platform reads it as a day, a month and a year, but it is a number.
+bool IsMixedFraction(std::string_view text) {
+  std::size_t i = 0;
+  const auto blanks = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] == ' ') ++i;
+    return i - from;
+  };
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i - from;
+  };
+  blanks();
+  if (i < text.size() && text[i] == '-') ++i;
+  if (digits() == 0 || blanks() == 0 || digits() == 0) return false;
+  if (i >= text.size() || text[i++] != '/') return false;
+  if (digits() == 0) return false;
+  blanks();
+  return i == text.size();
+}
 
 // Visits rows firstRow..lastRow and columns firstColumn..lastColumn of the sheet in row-major
 // order. Only cells holding a value are reached: every other cell displays nothing and would be
@@ -61,7 +87,11 @@ void ConvertWorkbook(host::Workbook& workbook, const ConversionContext& context)
 void ConvertDateCell(const host::Range& cell, const ConversionContext& context) {
   const std::string text = cell.Text();
   // The text reads with the names of the language its format named as well as the user's.
-  if (text.empty() || !context.dates.IsDate(text, cell.TextNames())) return;
+  const numfmt::Locale* names = cell.TextNames();
+  if (text.empty() || !context.dates.IsDate(text, names)) return;
+  // Only day, month and year can be composed: a time of day alone, or a number shown as a
+  // mixed fraction, would show the non-existent date "00-01-1900" or "01-01-1900".
+  if (!context.dates.HasDatePart(text, names) || IsMixedFraction(text)) return;
   std::string code;
   switch (context.options.Output()) {
     case OutputMode::Formatted:

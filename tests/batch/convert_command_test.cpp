@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,31 @@ TEST_F(ConvertCommand, DryRunListsExactlyTheDateCellsAndWritesNothing) {
   EXPECT_EQ(r.lines, want);
   std::ifstream after(book, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);
+}
+
+TEST_F(ConvertCommand, TimesOfDayAloneAndMixedFractionsAreNotListedNorChanged) {
+  const std::string book = Copy("realworld/rw-dates.xlsx");
+  const std::string options = " --scope workbook --no-skip-first-row --locale en_US ";
+  const CliResult dry = Run("--dry-run" + options + book);
+  ASSERT_EQ(dry.exit, 0);
+  for (const std::string& line : dry.lines) {
+    for (const char* place : {"\tBuiltin\tB6\t", "\tBuiltin\tB8\t", "\tEdges\tB18\t"}) {
+      EXPECT_EQ(line.find(place), std::string::npos) << line;
+    }
+  }
+  EXPECT_NE(std::find(dry.lines.begin(), dry.lines.end(),
+                      book + "\tBuiltin\tB10\t3/15/2023 13:45\tyes"),
+            dry.lines.end());
+  // show keeps the platform's verdict.
+  EXPECT_EQ(Shown(book, "Builtin\tB6"), "\tBuiltin\tB6\t1:45 PM\tyes");
+  EXPECT_EQ(Shown(book, "Edges\tB18"), "\tEdges\tB18\t1 3/4\tyes");
+
+  const CliResult r = Run(options + book);
+  EXPECT_EQ(r.lines, std::vector<std::string>{book + "\tok\t" +
+                                              std::to_string(dry.lines.size() - 1)});
+  EXPECT_EQ(Shown(book, "Builtin\tB6"), "\tBuiltin\tB6\t1:45 PM\tyes");
+  EXPECT_EQ(Shown(book, "Edges\tB18"), "\tEdges\tB18\t1 3/4\tyes");
+  EXPECT_EQ(Shown(book, "Builtin\tB10"), "\tBuiltin\tB10\t15-03-2023\tyes");
 }
 
 TEST_F(ConvertCommand, ConvertsWithTheStoredChoicesAndCountsTheCells) {

@@ -144,6 +144,26 @@ TEST_F(FixtureRun, MissingFileAmongRealWorkbooksAndEveryOtherDateConverted) {
   EXPECT_EQ(Read(sheets).at("First!C2"), "01-01-2023");
 }
 
+TEST_F(FixtureRun, TimesOfDayAloneAndMixedFractionsKeepTheirFormats) {
+  // The platform reads each of these as a date; none has a day a date format could show.
+  const std::string book = Copy("realworld/rw-dates.xlsx");
+  const Listing before = Read(book);
+  const convert::DateTextReader dates(numfmt::Locale::EnglishUS());
+  for (const char* cell : {"Builtin!B6", "Builtin!B7", "Builtin!B8", "Builtin!B9",
+                           "Edges!B18"}) {
+    EXPECT_TRUE(dates.IsDate(before.at(cell))) << cell;
+  }
+  Run();
+  const Listing after = Read(book);
+  EXPECT_EQ(after.at("Builtin!B6"), "1:45 PM");
+  EXPECT_EQ(after.at("Builtin!B7"), "1:45:30 PM");
+  EXPECT_EQ(after.at("Builtin!B8"), "13:45");
+  EXPECT_EQ(after.at("Builtin!B9"), "13:45:30");
+  EXPECT_EQ(after.at("Edges!B18"), "1 3/4");
+  EXPECT_EQ(after.at("Builtin!B2"), "15-03-2023");
+  EXPECT_EQ(after.at("Builtin!B10"), "15-03-2023");  // a date with a time still converts
+}
+
 TEST_F(FixtureRun, ProtectedSheetStopsItsWorkbookButTheEarlierSheetsAreSaved) {
   const std::string path = Copy("regular/lo-protected.xlsx");
   Run();

@@ -62,6 +62,28 @@ class RangeConversion : public ::testing::Test {
   Recorder recorder;
 };
 
+TEST_F(RangeConversion, TimesOfDayAloneAndMixedFractionsKeepTheirFormat) {
+  // Each reads as a date to the platform, but a day-month-year format would show the
+  // non-existent date of serial 0 or of 1 January 1900 in place of the time or the number.
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"8:00 AM", false},    {"16:45", false},          {"4:45:10 PM", false},
+      {"1 1/2", false},      {"12 3/8", false},         {"  3  1/4 ", false},
+      {"-2 1/3", false},     {"3/14/2024 8:00", true},  {"8:00 AM 3/14/2024", true},
+      {"1/2/2023", true},    {"Jan 5, 2023", true},     {"12/3/8", true},
+      {"1 Jan 2024", true}};
+  for (const auto& [text, converts] : cases) {
+    FakeWorkbook book = Book({Sheet("Data", {{1, 1, text}})});
+    const bool readAsDate = dates.IsDate(text);
+    ConvertActiveSheet(book, Context());
+    EXPECT_EQ(book.Sheet(0).FormatAt(1, 1), converts ? "dd-mm-yyyy" : "General") << text;
+    // The platform's own verdict stays what it was.
+    EXPECT_EQ(dates.IsDate(text), readAsDate) << text;
+    if (text != "-2 1/3") {
+      EXPECT_TRUE(readAsDate) << text;
+    }
+  }
+}
+
 TEST_F(RangeConversion, SheetScopeGivesDateCellsTheFormatRowByRowFromA1) {
   // The used range starts at C5; the visit still begins at A1 and runs row by row.
   FakeWorkbook book = Book({Sheet("Data", {{5, 3, "3/14/2024"},
@@ -73,9 +95,9 @@ TEST_F(RangeConversion, SheetScopeGivesDateCellsTheFormatRowByRowFromA1) {
                                            {10, 4, "1/2/2023 8:15"}})});
   ConvertActiveSheet(book, Context());
   FakeWorksheet& sheet = book.Sheet(0);
-  EXPECT_EQ(sheet.writes, (std::vector<std::pair<int, int>>{{5, 3}, {6, 4}, {10, 3}, {10, 4}}));
+  EXPECT_EQ(sheet.writes, (std::vector<std::pair<int, int>>{{5, 3}, {10, 3}, {10, 4}}));
   EXPECT_EQ(sheet.FormatAt(5, 3), "dd-mm-yyyy");
-  EXPECT_EQ(sheet.FormatAt(6, 4), "dd-mm-yyyy");  // a time of day reads as a date
+  EXPECT_EQ(sheet.FormatAt(6, 4), "General");  // a time of day alone has no day to show
   EXPECT_EQ(sheet.FormatAt(5, 4), "General");
   EXPECT_EQ(sheet.FormatAt(6, 3), "General");  // a plain number is never a date
   EXPECT_EQ(sheet.FormatAt(8, 4), "General");  // a too-narrow column shows no date
