@@ -84,14 +84,16 @@ void ConvertWorkbook(host::Workbook& workbook, const ConversionContext& context)
   for (host::Worksheet* sheet : workbook.Worksheets()) ConvertSheet(*sheet, context);
 }
 
+bool TakesDateFormat(std::string_view text, const DateTextReader& dates,
+                     const numfmt::Locale* formatNames) {
+  return !text.empty() && dates.IsDate(text, formatNames) &&
+         dates.HasDatePart(text, formatNames) && !IsMixedFraction(text);
+}
+
 void ConvertDateCell(const host::Range& cell, const ConversionContext& context) {
   const std::string text = cell.Text();
   // The text reads with the names of the language its format named as well as the user's.
-  const numfmt::Locale* names = cell.TextNames();
-  if (text.empty() || !context.dates.IsDate(text, names)) return;
-  // Only day, month and year can be composed: a time of day alone, or a number shown as a
-  // mixed fraction, would show the non-existent date "00-01-1900" or "01-01-1900".
-  if (!context.dates.HasDatePart(text, names) || IsMixedFraction(text)) return;
+  if (!TakesDateFormat(text, context.dates, cell.TextNames())) return;
   std::string code;
   switch (context.options.Output()) {
     case OutputMode::Formatted:

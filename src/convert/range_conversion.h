@@ -9,6 +9,8 @@
 #include "convert/is_date_text.h"
 #include "host/object_model.h"
 
+#include <string_view>
+
 namespace orv::convert {
 
 // What every routine needs besides its target.
@@ -33,8 +35,15 @@ void ConvertActiveSheet(host::Workbook& workbook, const ConversionContext& conte
 // active sheet stays what it was.
 void ConvertWorkbook(host::Workbook& workbook, const ConversionContext& context);
 
+// True when a cell showing `text` gets a date format: the text reads as a date (with the names of
+// `formatNames` as well, see DateTextReader::IsDate) that names a day. A time of day alone, or
+// a number shown as a mixed fraction ("1 1/2"), stays as it is: only day, month and year can be
+// composed, so either would show a non-existent date ("00-01-1900", "01-01-1900").
+bool TakesDateFormat(std::string_view text, const DateTextReader& dates,
+                     const numfmt::Locale* formatNames = nullptr);
+
 // Gives a one-cell range the composed format (or its text form) when its displayed text reads
-// as a date; leaves it as it is otherwise, or when no output mode is chosen.
+// as a date (TakesDateFormat); leaves it as it is otherwise, or when no output mode is chosen.
 void ConvertDateCell(const host::Range& cell, const ConversionContext& context);
 
 }  // namespace orv::convert

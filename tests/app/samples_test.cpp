@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "convert/date_format.h"
 #include "convert/is_date_text.h"
+#include "convert/range_conversion.h"
 #include "host/object_model.h"
 
 namespace orv::app {
@@ -126,7 +127,8 @@ TEST_F(SamplesTest, EveryDateOfTheSamplesChangesAndNothingElse) {
   }
   ASSERT_GE(books, 5u);
 
-  // Which cells read as dates, as the window's host and locale see them.
+  // Which cells take a date format, as the window's host and locale see them (times of day
+  // alone and mixed fractions keep theirs).
   const numfmt::Locale locale = numfmt::Locale::FromSystem();
   const convert::DateTextReader dates(locale);
   std::set<std::string> dateCells;
@@ -139,7 +141,7 @@ TEST_F(SamplesTest, EveryDateOfTheSamplesChangesAndNothingElse) {
       for (int r = used.Row(); r < used.Row() + used.RowCount(); ++r) {
         for (int c = used.Column(); c < used.Column() + used.ColumnCount(); ++c) {
           const std::string text = sheet->CellText(r, c);
-          if (text.empty() || !dates.IsDate(text)) continue;
+          if (!convert::TakesDateFormat(text, dates, sheet->Cells(r, c).TextNames())) continue;
           std::string column;
           for (int n = c; n > 0; n = (n - 1) / 26) column.insert(column.begin(), char('A' + (n - 1) % 26));
           dateCells.insert(e.path().filename().string() + "|" + sheet->Name() + "|" + column +
