@@ -60,6 +60,19 @@ TEST(ShowCommand, ListsGoodFilesAndReportsBadOnes) {
   EXPECT_THAT(run.out, Contains(good + "\tText\tB8\thello world\tno"));
 }
 
+// A workbook written by openpyxl with one sheet per language tag: every cell shows the names of
+// the language its format names, and the dates among them read as dates for an en-US user.
+TEST(ShowCommand, LocaleTaggedDatesShowTheirLanguage) {
+  const std::string book = Fixture("locales/opx-locales.xlsx");
+  const CliRun run = Show("--locale en_US '" + book + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> expected;
+  for (const std::string& line : ReadLines(Fixture("locales/opx-locales.show.tsv")))
+    expected.push_back(book + "\t" + line);
+  EXPECT_EQ(run.out, expected);
+  EXPECT_THAT(run.out, Contains(book + "\tbg 402\tB1\tсряда, 15 март 2023\tyes"));
+}
+
 // Usage errors exit with 2.
 TEST(ShowCommand, UsageErrors) {
   EXPECT_EQ(Show("").status, 2);
