@@ -25,6 +25,7 @@
 #include "app/quiet_startup.h"
 #include "filelist/fake_directories.h"
 #include "filelist/folder_scan.h"
+#include "test_application.h"
 
 namespace orv::app {
 namespace {
@@ -35,12 +36,7 @@ using ::testing::IsEmpty;
 
 class FolderCommandsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "folder_commands_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::EnsureTestApplication(); }
 
   void TearDown() override { script_.clear(); }
 

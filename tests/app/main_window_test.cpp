@@ -12,18 +12,14 @@
 #include <QTreeWidget>
 
 #include "app/quiet_startup.h"
+#include "test_application.h"
 
 namespace orv::app {
 namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "main_window_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::EnsureTestApplication(); }
 
   QTemporaryDir dir_;
   QTemporaryDir folder_;

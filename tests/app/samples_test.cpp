@@ -22,6 +22,7 @@
 #include "convert/is_date_text.h"
 #include "convert/range_conversion.h"
 #include "host/object_model.h"
+#include "test_application.h"
 
 namespace orv::app {
 namespace {
@@ -82,14 +83,7 @@ std::map<std::string, std::string> Dump(const std::string& folder) {
 
 class SamplesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "samples_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-    static QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-  }
+  static void SetUpTestSuite() { testing::EnsureTestApplication(); }
 
   // Answers No to a question, OK to anything else, keeping the texts.
   void AnswerBoxes() {

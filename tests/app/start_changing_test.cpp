@@ -13,22 +13,14 @@
 #include "app/main_window.h"
 #include "app/quiet_startup.h"
 #include "host/object_model.h"
+#include "test_application.h"
 
 namespace orv::app {
 namespace {
 
 class StartChangingTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "start_changing_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-    // Host instances of other test processes running at the same time must not count as a host
-    // the user has open: this process keeps its registrations to itself.
-    static QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-  }
+  static void SetUpTestSuite() { testing::EnsureTestApplication(); }
 
   // Answers every message box the window shows with its default button, keeping the texts.
   void AnswerBoxes() {

@@ -23,6 +23,7 @@
 #include "app/quiet_startup.h"
 #include "app/skin.h"
 #include "app/startup.h"
+#include "test_application.h"
 
 namespace orv::app {
 namespace {
@@ -50,12 +51,7 @@ QColor Face(QWidget* button) {
 
 class StartupTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "startup_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::EnsureTestApplication(); }
 
   std::string Folder() const { return folder_.path().toStdString(); }
   void AddSplashPicture(const std::string& name = "orvandel-splash.png") {

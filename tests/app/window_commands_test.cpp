@@ -26,6 +26,7 @@
 #include "app/artwork.h"
 #include "app/quiet_startup.h"
 #include "host/object_model.h"
+#include "test_application.h"
 
 namespace orv::app {
 namespace {
@@ -64,14 +65,7 @@ void Hover(QWidget* w) {
 
 class WindowCommandsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "window_commands_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-    static QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-  }
+  static void SetUpTestSuite() { testing::EnsureTestApplication(); }
 
   std::unique_ptr<MainWindow> Window(std::shared_ptr<OpenFileDialog> dialog = nullptr) {
     Startup startup = testing::QuietStartup(folder_.path().toStdString());
