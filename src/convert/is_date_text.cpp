@@ -104,6 +104,10 @@ struct DateTextReader::Impl {
   DateTextNames names;
   DateOrder order = DateOrder::MonthDayYear;
   bool dotIsDateSeparator = false;
+  // Reading with the names of a format's language: a dot after the day and before a month's
+  // name ("15. M\u00e4rz 2023", "Mittwoch, 15. M\u00e4rz 2023") marks the day, as the languages
+  // that write their long dates so do, and is no time separator.
+  bool dayDotBeforeMonthName = false;
   char localeDateSeparator = '/';
   char localeTimeSeparator = ':';
   std::string decimal, thousands;
@@ -114,6 +118,11 @@ struct DateTextReader::Impl {
   std::optional<double> Read(std::string_view text, bool* dated = nullptr) const;
   std::optional<double> Value(const Fields& f, bool* dated) const;
   std::optional<int> ResolveDate(const int* values, int count, int monthNameAt) const;
+  bool MonthNameFollows(std::string_view text, size_t at) const {
+    while (const size_t blank = WhitespaceLength(text, at)) at += blank;
+    const DateTextNames::Match name = names.Find(text, at);
+    return name.length != 0 && name.kind == Kind::Month;
+  }
 };
 
 std::optional<double> DateTextReader::Impl::Read(std::string_view text, bool* dated) const {
@@ -146,8 +155,10 @@ std::optional<double> DateTextReader::Impl::Read(std::string_view text, bool* da
       ++i;
       continue;
     }
-    const bool timeSeparator =
-        c == ':' || c == localeTimeSeparator || (c == '.' && !dotIsDateSeparator);
+    const bool dayDot = dayDotBeforeMonthName && c == '.' && last == Token::Number &&
+                        MonthNameFollows(text, i + 1);
+    const bool timeSeparator = !dayDot && (c == ':' || c == localeTimeSeparator ||
+                                           (c == '.' && !dotIsDateSeparator));
     const bool dateSeparator =
         !timeSeparator && (c == '-' || c == '/' || c == '.' || c == localeDateSeparator);
     if (timeSeparator) {
@@ -288,6 +299,7 @@ std::optional<int> DateTextReader::Impl::ResolveDate(const int* values, int coun
 DateTextReader::Impl::Impl(const Locale& locale, const Locale* formatNames, int year)
     : names(locale, formatNames) {
   order = locale.dateOrder;
+  dayDotBeforeMonthName = formatNames != nullptr;
   // A locale that writes dates with dots ("15.03.2023") reads a dot as a date separator;
   // elsewhere a dot separates hours from minutes.
   dotIsDateSeparator = !locale.dateSeparator.empty() && locale.dateSeparator[0] == '.';

@@ -67,5 +67,27 @@ TEST(IsDateTextTagged, ATaggedTextReadsToTheDayItShows) {
   EXPECT_FALSE(reader.IsDate("15 Vendredi 2023", german->TaggedNames()));
 }
 
+// Languages that write the day with a dot before the month's name ("15. M\u00e4rz 2023") read so
+// for users whose own dot separates hours from minutes; the dot stays a time separator elsewhere.
+TEST(IsDateTextTagged, ADotAfterTheDayBeforeAMonthNameMarksTheDay) {
+  const Locale us = *Locale::FromName("en_US");
+  const DateTextReader reader(us, 2023);
+  numfmt::RenderContext ctx;
+  ctx.locale = &us;
+  for (const char* code : {"[$-407]dddd, d. mmmm yyyy", "[$-407]d. mmm yyyy", "[$-7]ddd, d. mmmm yyyy",
+                           "[$-C07]d. mmmm yyyy", "[$-406]d. mmmm yyyy", "[$-414]d. mmmm yyyy"}) {
+    const auto format = NumberFormat::Compile(code);
+    const std::string text = format->Render(CellValue::Number(kWednesday), ctx);
+    EXPECT_TRUE(reader.IsDate(text, format->TaggedNames())) << code << ": " << text;
+  }
+  const auto german = NumberFormat::Compile("[$-407]d. mmmm yyyy");
+  const auto* names = german->TaggedNames();
+  EXPECT_FALSE(reader.IsDate("15. M\u00e4rz 2023"));  // without the format's names
+  EXPECT_FALSE(reader.IsDate("15. 3 2023", names));     // a number after the dot: no day mark
+  EXPECT_FALSE(reader.IsDate("M\u00e4rz. 15 2023", names));
+  for (const char* time : {"1.5", "10.30 AM", "8.15.30"})  // the dot keeps its reading
+    EXPECT_EQ(reader.IsDate(time, names), reader.IsDate(time)) << time;
+}
+
 }  // namespace
 }  // namespace orv::convert
