@@ -23,6 +23,7 @@
 
 #include "app/main_window.h"
 #include "app/quiet_startup.h"
+#include "common/run_command.h"
 #include "filelist/fake_directories.h"
 #include "filelist/folder_scan.h"
 #include "test_application.h"
@@ -108,16 +109,7 @@ class FolderCommandsTest : public ::testing::Test {
 
   // What orvandel-cli list prints for `args`.
   static std::vector<std::string> CliList(const std::string& args) {
-    std::vector<std::string> lines;
-    FILE* pipe = ::popen(("'" + std::string(ORV_CLI_PATH) + "' list " + args).c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    ::pclose(pipe);
-    for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) {
-      lines.push_back(out.substr(at, nl - at));
-    }
-    return lines;
+    return ::orv::testing::RunCommand("'" + std::string(ORV_CLI_PATH) + "' list " + args).lines;
   }
 
   // Sends a drag carrying `data` over the list and drops it; whether each was taken.

@@ -15,16 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "common/run_command.h"
 #include "convert/is_date_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-  int exit = -1;
-  std::vector<std::string> lines;
-};
+using CliResult = ::orv::testing::CommandResult;
 
 class ConvertCommand : public ::testing::Test {
  protected:
@@ -59,17 +57,7 @@ class ConvertCommand : public ::testing::Test {
     const std::string command = "XDG_CONFIG_HOME='" + (root / "config").string() +
                                 "' XDG_RUNTIME_DIR='" + (root / "run").string() + "' '" +
                                 ORV_CLI_PATH + "' " + args + " 2>/dev/null";
-    CliResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-    return result;
+    return ::orv::testing::RunCommand(command);
   }
 
   fs::path root;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/run_command.h"
 #include "filelist/folder_scan.h"
 
 namespace orv {
@@ -19,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-struct Output {
-  int exit = -1;
-  std::vector<std::string> lines;
-};
+using Output = ::orv::testing::CommandResult;
 
 class ListCommand : public ::testing::Test {
  protected:
@@ -37,17 +35,7 @@ class ListCommand : public ::testing::Test {
     std::ofstream(root_ + "/" + relative) << "x";
   }
   Output Run(const std::string& args) {
-    Output result;
-    FILE* pipe = ::popen(("'" + std::string(ORV_CLI_PATH) + "' list " + args + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-    return result;
+    return ::orv::testing::RunCommand("'" + std::string(ORV_CLI_PATH) + "' list " + args + " 2>&1");
   }
 
   std::string root_;
