@@ -19,12 +19,13 @@ namespace {
 constexpr std::size_t kWindow = std::size_t{32} << 10;
 
 // Level 6 searches 128 matches deep; on worksheet XML, whose rows repeat the same few tags and
-// attributes, 48 deep with lazy matching up to 32 bytes finds matches as good (about 1 % smaller
-// than level 6 on the generated sheets) for about 30 % less time.
+// attributes, 16 deep with lazy matching up to 32 bytes costs half the time for a stream about
+// 1.5 % larger than level 6's (44.6 MB of generated sheet: 7.93 MB against 7.81 MB, 0.33 s
+// against 0.74 s of CPU), well below what the producers of workbooks store.
 constexpr int kGoodLength = 8;
 constexpr int kMaxLazy = 32;
 constexpr int kNiceLength = 48;
-constexpr int kMaxChain = 48;
+constexpr int kMaxChain = 16;
 
 struct Block {
   std::string dictionary;  // the text before the block, up to kWindow bytes
