@@ -7,6 +7,7 @@
 
 #include "host/object_model.h"
 #include "host/package.h"
+#include "host/iso_date_text.h"
 #include "host/package_error.h"
 #include "host/shared_strings.h"
 #include "host/xml_part.h"
@@ -15,36 +16,6 @@
 namespace orv::host {
 
 namespace {
-
-// Strict packages store dates as ISO 8601 text: "2024-03-01" or "2024-03-01T12:30:00".
-bool ParseIsoDate(std::string_view s, numfmt::DateSystem system, double& serial) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-  double sec = 0;
-  const char* p = s.data();
-  const char* end = p + s.size();
-  const auto number = [&](int& out, int digits) {
-    auto r = std::from_chars(p, std::min(end, p + digits), out);
-    if (r.ec != std::errc() || r.ptr != p + digits) return false;
-    p = r.ptr;
-    return true;
-  };
-  const auto expect = [&](char c) { return p < end && *p++ == c; };
-  if (!number(y, 4) || !expect('-') || !number(mo, 2) || !expect('-') || !number(d, 2))
-    return false;
-  if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
-  if (p < end && *p == 'T') {
-    ++p;
-    if (!number(h, 2) || !expect(':') || !number(mi, 2)) return false;
-    if (p < end && *p == ':') {
-      ++p;
-      auto r = std::from_chars(p, end, sec);
-      if (r.ec != std::errc()) return false;
-      p = r.ptr;
-    }
-  }
-  serial = numfmt::DateToSerial(y, mo, d, system) + (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
-  return true;
-}
 
 bool ParseNumber(std::string_view s, double& value) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
@@ -305,13 +276,15 @@ void WorksheetPart::ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t 
   } else if (type == "s") {
     std::uint32_t index = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), index);
-    if (r.ec != std::errc() || index >= strings_.size()) {
-      throw ReadError(file, partName_,
-                      "cell " + where() + " refers to shared string " + std::string(text) +
-                          ", which the shared-string table does not have");
+    if (r.ec == std::errc() && r.ptr == text.data() + text.size() && index < strings_.size()) {
+      kind = CellStore::Kind::Shared;
+      payload = index;
+    } else {
+      // No index, or one the table lacks: other readers show nothing there. Only the style of
+      // a cell is ever written back, so the value stays as it was.
+      kind = CellStore::Kind::Text;
+      payload = cells_.AddText({});
     }
-    kind = CellStore::Kind::Shared;
-    payload = index;
   } else if (type == "str") {
     scratch_.clear();
     SharedStrings::AppendText(scratch_, text);
@@ -324,13 +297,13 @@ void WorksheetPart::ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t 
     kind = CellStore::Kind::Error;
     payload = cells_.AddText(text);
   } else if (type == "d") {
-    double serial = 0;
-    if (!ParseIsoDate(text, dateSystem_, serial)) {
+    const std::optional<double> serial = ParseIsoDateText(text, dateSystem_);
+    if (!serial) {
       throw ReadError(file, partName_,
                       "cell " + where() + " holds \"" + std::string(text) + "\", not an ISO date");
     }
     kind = CellStore::Kind::Number;
-    payload = std::bit_cast<std::uint64_t>(serial);
+    payload = std::bit_cast<std::uint64_t>(*serial);
   } else {
     throw ReadError(file, partName_,
                     "cell " + where() + " has the unknown type \"" + std::string(type) + "\"");
