@@ -79,11 +79,17 @@ void BuiltinWorkbook::ReadWorkbookPart() {
     }
     return item != nullptr && !item->partName.empty();
   };
+  // A shared-string table or styles part that a relationship names but the package lacks
+  // (left behind by tools that delete parts): read as if the relationship were not there.
+  const auto present = [&](const Relationships::Item* item) {
+    return item != nullptr && !item->partName.empty() &&
+           package_->Find(item->partName) != nullptr;
+  };
   const Relationships::Item* stringsRel = workbookRels_->FindType("sharedStrings");
-  strings_ = required(stringsRel) ? std::make_unique<SharedStrings>(*package_, stringsRel->partName)
-                                  : std::make_unique<SharedStrings>();
+  strings_ = present(stringsRel) ? std::make_unique<SharedStrings>(*package_, stringsRel->partName)
+                                 : std::make_unique<SharedStrings>();
   const Relationships::Item* stylesRel = workbookRels_->FindType("styles");
-  styles_ = std::make_unique<Styles>(*package_, required(stylesRel) ? stylesRel->partName : "",
+  styles_ = std::make_unique<Styles>(*package_, present(stylesRel) ? stylesRel->partName : "",
                                      options_.locale, strict_);
 
   const pugi::xml_node sheets = XmlPart::Child(root, ooxml::kMain, "sheets");
@@ -92,6 +98,11 @@ void BuiltinWorkbook::ReadWorkbookPart() {
     Sheet sheet;
     sheet.name = node.attribute("name").value();
     const std::string id = XmlPart::Attribute(node, ooxml::kDocRels, "id").value();
+    if (id.empty()) {
+      // Module and dialog sheets of old producers: a tab with no part, and no worksheet.
+      sheets_.push_back(std::move(sheet));
+      continue;
+    }
     const Relationships::Item* rel = workbookRels_->FindId(id);
     if (rel == nullptr) {
       throw ReadError(path_, workbookPart_,

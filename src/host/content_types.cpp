@@ -47,10 +47,22 @@ std::string ContentTypes::TypeOf(std::string_view partName) const {
 }
 
 void ContentTypes::AddOverride(std::string_view partName, std::string_view type) {
+  changed_ = true;
+  // One override per part: a second would make the package invalid. One left from a part the
+  // package lost is reused.
+  const std::string key = Package::KeyOf(partName);
+  for (pugi::xml_node node = root_.first_child(); node; node = node.next_sibling()) {
+    if (XmlPart::Is(node, ooxml::kContentTypes, "Override") &&
+        Package::KeyOf(node.attribute("PartName").value()) == key) {
+      pugi::xml_attribute attribute = node.attribute("ContentType");
+      if (!attribute) attribute = node.append_attribute("ContentType");
+      attribute.set_value(std::string(type).c_str());
+      return;
+    }
+  }
   pugi::xml_node node = root_.append_child(XmlPart::QualifiedLike(root_, "Override").c_str());
   node.append_attribute("PartName").set_value(std::string(partName).c_str());
   node.append_attribute("ContentType").set_value(std::string(type).c_str());
-  changed_ = true;
 }
 
 std::string ContentTypes::Serialize() { return XmlPart::Save(doc_); }

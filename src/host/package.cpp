@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -89,7 +90,8 @@ const Package::Entry* Package::Find(std::string_view partName) const {
   return it == byKey_.end() ? nullptr : &entries_[it->second];
 }
 
-zip_file_t* Package::OpenChecked(std::string_view partName, std::uint64_t& size) {
+zip_file_t* Package::OpenChecked(std::string_view partName, std::uint64_t& size,
+                                 std::uint64_t& packed) {
   const Entry* entry = Find(partName);
   if (entry == nullptr) throw ReadError(path_, partName, "the part is missing from the package");
   zip_stat_t st;
@@ -98,7 +100,7 @@ zip_file_t* Package::OpenChecked(std::string_view partName, std::uint64_t& size)
     throw ReadError(path_, partName, zip_strerror(zip_));
   }
   size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-  const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+  packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
   const std::size_t index = static_cast<std::size_t>(entry - entries_.data());
   const bool counted = counted_[index];
   if (size > kMaxInflated || (!counted && inflatedTotal_ + size > kMaxInflated) ||
@@ -123,52 +125,64 @@ zip_file_t* Package::OpenChecked(std::string_view partName, std::uint64_t& size)
 }
 
 std::string Package::Read(std::string_view partName) {
-  Reader reader(*this, std::string(partName), nullptr, 0);
-  reader.file_ = OpenChecked(partName, reader.size_);
-  reader.Take(std::string_view::npos);
-  return std::move(reader.buffer_);
+  const std::unique_ptr<Reader> reader = OpenReader(partName);
+  reader->buffer_.reserve(reader->size_);
+  reader->Take(std::string_view::npos);
+  return std::move(reader->buffer_);
 }
 
 std::unique_ptr<Package::Reader> Package::OpenReader(std::string_view partName) {
   std::uint64_t size = 0;
-  zip_file_t* file = OpenChecked(partName, size);
-  return std::unique_ptr<Reader>(new Reader(*this, std::string(partName), file, size));
+  std::uint64_t packed = 0;
+  zip_file_t* file = OpenChecked(partName, size, packed);
+  return std::unique_ptr<Reader>(new Reader(*this, std::string(partName), file, size, packed));
 }
 
-Package::Reader::Reader(const Package& package, std::string partName, zip_file_t* file,
-                        std::uint64_t size)
-    : package_(package), partName_(std::move(partName)), file_(file), size_(size) {}
+Package::Reader::Reader(Package& package, std::string partName, zip_file_t* file,
+                        std::uint64_t size, std::uint64_t packed)
+    : package_(package), partName_(std::move(partName)), file_(file), size_(size), packed_(packed) {}
 
 Package::Reader::~Reader() {
   if (file_ != nullptr) zip_fclose(file_);
 }
 
+void Package::Reader::CountBeyond(std::uint64_t inflated) {
+  const std::uint64_t beyond = inflated - size_;
+  package_.inflatedTotal_ += beyond - beyond_;
+  beyond_ = beyond;
+  if (inflated > kMaxInflated || package_.inflatedTotal_ > kMaxInflated ||
+      (inflated > kRatioFloor && inflated / (packed_ + 1) > kMaxRatio)) {
+    throw ReadError(package_.path(), partName_,
+                    "the part inflates to more than " + std::to_string(inflated) + " bytes from " +
+                        std::to_string(packed_) +
+                        " compressed, beyond the limits of a real workbook (refused as a zip "
+                        "bomb)");
+  }
+}
+
 std::string_view Package::Reader::Take(std::size_t end) {
-  const std::uint64_t target = std::min<std::uint64_t>(end, size_);
-  const std::uint64_t want = target > position_ ? target - position_ : 0;
-  buffer_.resize(want);
+  // The recorded size is only where reading expects to stop: some writers record it wrongly,
+  // and readers that inflate to the end of the deflate stream never notice. Inflating goes on
+  // to that end (the zip checks the CRC there), and what is inflated stays within the limits.
+  const std::uint64_t want = end > position_ ? end - position_ : 0;
   std::uint64_t done = 0;
-  while (done < want) {
-    const zip_int64_t n = zip_fread(file_, buffer_.data() + done, want - done);
-    if (n <= 0) break;
-    done += static_cast<std::uint64_t>(n);
-  }
-  std::string reason;
-  if (done != want) {
-    reason = std::string("the compressed data is damaged (") +
-             zip_error_strerror(zip_file_get_error(file_)) + ")";
-  } else if (target == size_) {
-    // At the end the zip checks the CRC; more data than recorded is a lie about the size.
-    char extra = 0;
-    const zip_int64_t more = zip_fread(file_, &extra, 1);
-    if (more != 0) {
-      reason = more > 0 ? "the part inflates beyond its recorded size"
-                        : std::string("the compressed data is damaged (") +
-                              zip_error_strerror(zip_file_get_error(file_)) + ")";
+  buffer_.clear();
+  while (done < want && !finished_) {
+    const std::uint64_t at = position_ + done;
+    const std::uint64_t step = std::min(want - done, at < size_ ? size_ - at : kBeyondStep);
+    buffer_.resize(done + step);
+    const zip_int64_t n = zip_fread(file_, buffer_.data() + done, step);
+    if (n < 0) {
+      throw ReadError(package_.path(), partName_,
+                      std::string("the compressed data is damaged (") +
+                          zip_error_strerror(zip_file_get_error(file_)) + ")");
     }
+    if (n == 0) finished_ = true;
+    done += static_cast<std::uint64_t>(n);
+    if (position_ + done > size_) CountBeyond(position_ + done);
   }
-  if (!reason.empty()) throw ReadError(package_.path(), partName_, reason);
-  position_ = target;
+  buffer_.resize(done);
+  position_ += done;
   return buffer_;
 }
 

@@ -51,17 +51,25 @@ class Package {
     // The bytes from where the last call ended up to offset `end` (npos: to the end); valid
     // until the next call. Throws HostError when the data is damaged.
     std::string_view Take(std::size_t end);
-    // The part's size as the zip records it.
+    // The part's size as the zip records it, which the data may contradict.
     std::uint64_t size() const { return size_; }
 
    private:
     friend class Package;
-    Reader(const Package& package, std::string partName, struct zip_file* file, std::uint64_t size);
-    const Package& package_;
+    // How far reading goes at a time beyond the recorded size.
+    static constexpr std::uint64_t kBeyondStep = std::uint64_t{1} << 16;
+    Reader(Package& package, std::string partName, struct zip_file* file, std::uint64_t size,
+           std::uint64_t packed);
+    // Counts the bytes inflated beyond the recorded size against the limits.
+    void CountBeyond(std::uint64_t inflated);
+    Package& package_;
     std::string partName_;
     struct zip_file* file_;
     std::uint64_t size_;
+    std::uint64_t packed_;
     std::uint64_t position_ = 0;
+    std::uint64_t beyond_ = 0;  // bytes beyond size_ already counted
+    bool finished_ = false;
     std::string buffer_;
   };
   // A reader of part `partName`; throws HostError as Read does.
@@ -79,8 +87,10 @@ class Package {
 
  private:
   Package(std::string path, struct zip* archive);
-  // Opens entry `partName` after checking its sizes; `size` is set to its inflated size.
-  struct zip_file* OpenChecked(std::string_view partName, std::uint64_t& size);
+  // Opens entry `partName` after checking its sizes; `size` is set to its recorded inflated size,
+  // `packed` to its compressed size.
+  struct zip_file* OpenChecked(std::string_view partName, std::uint64_t& size,
+                               std::uint64_t& packed);
 
   std::string path_;
   struct zip* zip_ = nullptr;

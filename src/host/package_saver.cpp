@@ -297,8 +297,11 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
       const std::string folder = workbookPart.substr(0, workbookPart.rfind('/') + 1);
       const std::string part = FreePartName(package_, folder, "styles");
       const std::string base(strict ? ooxml::kDocRels.strict : ooxml::kDocRels.transitional);
-      if (workbookRels.FindType("styles") == nullptr) {
+      // A styles relationship may be left from a part the package lost: it names the new one.
+      if (const Relationships::Item* rel = workbookRels.FindType("styles"); rel == nullptr) {
         workbookRels.Add(base + "/styles", part.substr(folder.size()), part);
+      } else if (rel->partName != part) {
+        workbookRels.Retarget(rel->id, part.substr(folder.size()), part);
       }
       types.AddOverride(part, ooxml::kStylesType);
       added.emplace_back(part.substr(1), styles.Serialize());

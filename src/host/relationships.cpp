@@ -117,6 +117,23 @@ std::string Relationships::Add(std::string_view type, std::string_view target,
   return id;
 }
 
+void Relationships::Retarget(std::string_view id, std::string_view target,
+                             std::string_view partName) {
+  const pugi::xml_node root = doc_.document_element();
+  for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+    if (!XmlPart::Is(node, ooxml::kPackageRels, "Relationship") ||
+        id != node.attribute("Id").value()) {
+      continue;
+    }
+    node.remove_attribute("TargetMode");
+    node.attribute("Target").set_value(std::string(target).c_str());
+  }
+  for (Item& item : items_) {
+    if (item.id == id) item.partName = partName;
+  }
+  changed_ = true;
+}
+
 std::string Relationships::Serialize() { return XmlPart::Save(doc_); }
 
 }  // namespace orv::host

@@ -31,6 +31,8 @@ class Relationships {
   const Item* FindId(std::string_view id) const;
   // Adds a relationship of `type` with `target` (naming `partName`) and returns its id.
   std::string Add(std::string_view type, std::string_view target, std::string_view partName);
+  // Points relationship `id` at `target` (naming `partName`), inside the package.
+  void Retarget(std::string_view id, std::string_view target, std::string_view partName);
 
   // The name of this relationships part ("/xl/_rels/workbook.xml.rels").
   const std::string& partName() const { return relsPart_; }

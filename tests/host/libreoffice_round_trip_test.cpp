@@ -30,6 +30,9 @@ TEST(HostLibreOffice, SavedFormatsShowInLibreOffice) {
        {{"Dates1904", 2, 2, "dd-mm-yyyy"}, {"Dates1904", 4, 2, "mmm d, yyyy"}}},
       {"odd/strict.xlsx", {{"Sheet1", 2, 2, "dd-mm-yyyy"}}},
       {"odd/no-styles.xlsx", {{"Sheet1", 2, 2, "dd-mm-yyyy"}, {"Sheet1", 20, 5, "dd-mm-yyyy"}}},
+      {"odd/iso-date-forms.xlsx", {{"Sheet1", 2, 2, "dd-mm-yyyy"}, {"Sheet1", 3, 2, "dd-mm-yyyy"}}},
+      {"odd/dangling-parts.xlsx", {{"Sheet1", 2, 2, "dd-mm-yyyy"}}},
+      {"odd/bad-shared-indexes.xlsx", {{"Sheet1", 2, 2, "dd-mm-yyyy"}}},
   };
   TempDir dir;
   std::vector<std::string> files;
