@@ -48,11 +48,33 @@ class LibreOffice {
   // could not read (soffice exits with 0 also then, so its output is checked).
   std::map<std::string, std::map<std::string, Sheet>> ShowAll(
       const std::vector<std::string>& workbooks) {
+    return ExportAll(workbooks, true);
+  }
+
+  // The same with each cell's value instead of its text: numbers in full, dates and times in
+  // a standard form of their kind (03/15/2023, 2023-03-15 13:45:00, 01:45:00 PM).
+  std::map<std::string, std::map<std::string, Sheet>> ValuesAll(
+      const std::vector<std::string>& workbooks) {
+    return ExportAll(workbooks, false);
+  }
+
+  // The text of a cell (row and column from 1) of a sheet; "" outside what was written.
+  static std::string Cell(const Sheet& sheet, int row, int column) {
+    if (row < 1 || static_cast<std::size_t>(row) > sheet.size()) return {};
+    const auto& fields = sheet[static_cast<std::size_t>(row - 1)];
+    if (column < 1 || static_cast<std::size_t>(column) > fields.size()) return {};
+    return fields[static_cast<std::size_t>(column - 1)];
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, Sheet>> ExportAll(
+      const std::vector<std::string>& workbooks, bool asShown) {
     const std::filesystem::path out = root_ / ("out" + std::to_string(++runs_));
     std::filesystem::create_directories(out);
     std::string command = "soffice -env:UserInstallation=file://" + (root_ / "profile").string() +
                           " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,"
-                          "0,false,true,true,false,false,-1' --outdir '" +
+                          "0,false,true," + std::string(asShown ? "true" : "false") +
+                          ",false,false,-1' --outdir '" +
                           out.string() + "'";
     for (const std::string& workbook : workbooks) command += " '" + workbook + "'";
     command += " >/dev/null 2>&1";
@@ -74,15 +96,6 @@ class LibreOffice {
     return result;
   }
 
-  // The text of a cell (row and column from 1) of a sheet; "" outside what was written.
-  static std::string Cell(const Sheet& sheet, int row, int column) {
-    if (row < 1 || static_cast<std::size_t>(row) > sheet.size()) return {};
-    const auto& fields = sheet[static_cast<std::size_t>(row - 1)];
-    if (column < 1 || static_cast<std::size_t>(column) > fields.size()) return {};
-    return fields[static_cast<std::size_t>(column - 1)];
-  }
-
- private:
   // Comma-separated fields, double quotes around fields holding commas, quotes or newlines.
   static Sheet ParseCsv(const std::string& text) {
     Sheet rows;

@@ -21,7 +21,8 @@ bool LibreOfficeInstalled();
 // What to install when it is not; names the Debian packages.
 std::string LibreOfficeInstallHint();
 
-// Starts a headless office; throws HostError when it cannot be started or reached.
+// The process's headless office: the one still held by someone, else a new one. Throws
+// HostError when it cannot be started or reached.
 std::shared_ptr<LibreOfficeProcess> StartLibreOffice();
 
 // A new, invisible LibreOffice host instance. Without `office` it starts its own office on the

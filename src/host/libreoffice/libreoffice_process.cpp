@@ -101,7 +101,15 @@ std::string LibreOfficeInstallHint() {
 }
 
 std::shared_ptr<LibreOfficeProcess> StartLibreOffice() {
-  return std::make_shared<LibreOfficeProcess>();
+  // One office serves every instance of the process while any of them holds it: a start costs
+  // seconds, and documents of one office are independent of each other.
+  static std::mutex mutex;
+  static std::weak_ptr<LibreOfficeProcess> running;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (std::shared_ptr<LibreOfficeProcess> office = running.lock()) return office;
+  auto office = std::make_shared<LibreOfficeProcess>();
+  running = office;
+  return office;
 }
 
 LibreOfficeProcess::LibreOfficeProcess() {

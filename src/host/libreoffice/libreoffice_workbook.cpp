@@ -14,6 +14,7 @@
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -232,7 +233,8 @@ void LibreOfficeWorkbook::Save() {
   for (const auto& sheet : sheets_) sheet->Flush();
   // LibreOffice writes the file in the office's own folder; the bytes then replace the original
   // atomically, with its permissions, as any save does.
-  static int saves = 0;
+  // Instances on several threads may share the office, and so its folder.
+  static std::atomic<int> saves{0};
   const std::filesystem::path scratch =
       office_->scratch() / (std::to_string(++saves) + std::filesystem::path(path_).extension().string());
   try {
