@@ -2,36 +2,18 @@
 // files read back by LibreOffice and python3-xlrd, the refused files byte for byte unchanged.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <sstream>
-
+#include "common/run_command.h"
 #include "legacy_readers.h"
 #include "shared_office.h"
 
 namespace orv::host::testing {
 namespace {
 
-struct CliResult {
-  int exit = -1;
-  std::vector<std::string> lines;
-};
-
-CliResult RunCli(const TempDir& dir, const std::string& args) {
-  const std::string command = "XDG_CONFIG_HOME='" + (dir / "config") + "' XDG_RUNTIME_DIR='" +
-                              (dir / "run") + "' '" + ORV_CLI_PATH + "' " + args + " 2>/dev/null";
-  CliResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-  return result;
+orv::testing::CommandResult RunCli(const TempDir& dir, const std::string& args) {
+  return orv::testing::RunCommand("XDG_CONFIG_HOME='" + (dir / "config") + "' XDG_RUNTIME_DIR='" +
+                                  (dir / "run") + "' '" + ORV_CLI_PATH + "' " + args +
+                                  " 2>/dev/null");
 }
 
 TEST(LegacyCli, ConvertsInTheFilesOwnFormatAndRefusesWhatItCannotSave) {
@@ -48,11 +30,11 @@ TEST(LegacyCli, ConvertsInTheFilesOwnFormatAndRefusesWhatItCannotSave) {
   const std::string xlsbBytes = ReadFile(xlsb), encryptedBytes = ReadFile(encrypted);
   const auto xlrdBefore = HaveXlrd() ? XlrdCells(xls) : std::map<std::string, XlrdCell>{};
 
-  const CliResult r = RunCli(dir, "convert --format yyyy-mm-dd --scope workbook --no-skip-first-row " + xls + " " +
+  const orv::testing::CommandResult r = RunCli(dir, "convert --format yyyy-mm-dd --scope workbook --no-skip-first-row " + xls + " " +
                                       xlsb + " " + encrypted + " " + ods);
   EXPECT_EQ(r.exit, 1);  // some files failed
   ASSERT_EQ(r.lines.size(), 4u);
-  EXPECT_EQ(r.lines[0], xls + "\tok\t15");
+  EXPECT_EQ(r.lines[0], xls + "\tok\t13");  // times of day keep their formats
   EXPECT_EQ(r.lines[1].rfind(xlsb + "\terror\tCannot open \"" + xlsb +
                                  "\": this is a binary workbook (.xlsb)",
                              0),
