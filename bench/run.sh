@@ -20,3 +20,7 @@ echo "== conversion_bench"
 "$build/bench/conversion_bench" "$workbook"
 echo "== compare.sh (openpyxl script against orvandel-cli convert)"
 "$here/compare.sh" "$build" --workdir "$workdir"
+if command -v soffice > /dev/null; then
+  echo "== libreoffice.sh (a 10,000-row .xls through the LibreOffice host against LibreOffice's own load and save)"
+  "$here/libreoffice.sh" "$build" --workdir "$workdir"
+fi
