@@ -1,6 +1,7 @@
 #include "host/builtin_application.h"
 
 #include "host/builtin_workbook.h"
+#include "host/lock_files.h"
 
 namespace orv::host {
 
@@ -38,6 +39,7 @@ void BuiltinApplication::Quit() {
 
 Workbook& BuiltinApplication::Open(const std::string& path) {
   RequireRunning();
+  LockFiles::RefuseIfOpenElsewhere(path);
   books_.push_back(std::make_unique<BuiltinWorkbook>(path, options_));
   return *books_.back();
 }

@@ -90,6 +90,29 @@ TEST_F(ConvertCommand, MissingFileIsReportedAndTheOthersStillRun) {
   EXPECT_EQ(r.lines.back().rfind(book + "\tok\t", 0), 0u) << r.lines.back();
 }
 
+// A workbook another program has open is reported and left as it is; the others still run.
+TEST_F(ConvertCommand, WorkbooksOpenElsewhereAreReportedAndLeftAsTheyAre) {
+  const std::string inOffice = Copy("regular/opx-base.xlsx");
+  const std::string inExcel = Copy("regular/opx-formats.xlsx");
+  const std::string free = Copy("regular/opx-sheets.xlsx");
+  std::ofstream(root / ".~lock.opx-base.xlsx#") << ",ann,elsewhere.example,01.02.2026 10:00,file:///p;";
+  fs::copy_file(fs::path(ORV_FIXTURES_DIR) / "locks/excel-owner.bin", root / "~$opx-formats.xlsx");
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(inOffice) + bytes(inExcel);
+  const CliResult r = Run("--locale en_US " + inOffice + " " + inExcel + " " + free);
+  EXPECT_EQ(r.exit, 1);
+  ASSERT_EQ(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[0].rfind(inOffice + "\terror\t", 0), 0u) << r.lines[0];
+  EXPECT_NE(r.lines[0].find("LibreOffice by ann on elsewhere.example"), std::string::npos);
+  EXPECT_EQ(r.lines[1].rfind(inExcel + "\terror\t", 0), 0u) << r.lines[1];
+  EXPECT_NE(r.lines[1].find("Excel by Ann M\xc3\xbcller"), std::string::npos) << r.lines[1];
+  EXPECT_EQ(r.lines[2].rfind(free + "\tok\t", 0), 0u) << r.lines[2];
+  EXPECT_EQ(bytes(inOffice) + bytes(inExcel), before);
+}
+
 // The fixture's expected listing (SHEET, ADDRESS, TEXT) as show and convert write it.
 std::vector<std::vector<std::string>> Expected(const std::string& stem) {
   std::vector<std::vector<std::string>> rows;

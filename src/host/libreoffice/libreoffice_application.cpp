@@ -8,6 +8,7 @@
 #include "host/libreoffice/libreoffice_process.h"
 #include "host/libreoffice/libreoffice_text_counts.h"
 #include "host/libreoffice/libreoffice_workbook.h"
+#include "host/lock_files.h"
 
 namespace orv::host {
 
@@ -45,6 +46,7 @@ class LibreOfficeApplication : public Application, private ::orv::host::Workbook
  private:
   Workbook& Open(const std::string& path) override {
     RequireRunning();
+    LockFiles::RefuseIfOpenElsewhere(path);
     if (office_ == nullptr) office_ = StartLibreOffice();
     books_.push_back(std::make_unique<LibreOfficeWorkbook>(path, options_, office_));
     return *books_.back();
