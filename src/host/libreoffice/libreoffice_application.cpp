@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "host/host_instance.h"
 #include "host/libreoffice/libreoffice_host.h"
 #include "host/libreoffice/libreoffice_process.h"
 #include "host/libreoffice/libreoffice_text_counts.h"
@@ -17,58 +18,26 @@ namespace {
 std::atomic<long long> fallbackTexts{0};
 std::atomic<long long> renderedTexts{0};
 
-class LibreOfficeApplication : public Application, private ::orv::host::Workbooks {
+class LibreOfficeApplication : public HostInstance {
  public:
   LibreOfficeApplication(const HostOptions& options, std::shared_ptr<LibreOfficeProcess> office)
-      : options_(options), office_(std::move(office)) {}
+      : HostInstance(options), office_(std::move(office)) {}
   ~LibreOfficeApplication() override { books_.clear(); }
 
-  ::orv::host::Workbooks& Workbooks() override { return *this; }
-  bool Visible() const override { return visible_; }
-  void Visible(bool visible) override {
-    RequireRunning();
-    visible_ = visible;
-    if (options_.ui != nullptr) options_.ui->SetVisible(*this, visible);
-  }
-  Range InputBox(std::string_view prompt, int type) override {
-    RequireRunning();
-    if (type != 8 || options_.ui == nullptr) return Range();
-    return options_.ui->PromptForRange(*this, prompt);
-  }
-  void Quit() override {
-    books_.clear();
-    office_.reset();
-    if (visible_ && options_.ui != nullptr) options_.ui->SetVisible(*this, false);
-    visible_ = false;
-    quit_ = true;
-  }
-
  private:
-  Workbook& Open(const std::string& path) override {
-    RequireRunning();
+  Workbook& OpenWorkbook(const std::string& path) override {
     LockFiles::RefuseIfOpenElsewhere(path);
     if (office_ == nullptr) office_ = StartLibreOffice();
-    books_.push_back(std::make_unique<LibreOfficeWorkbook>(path, options_, office_));
+    books_.push_back(std::make_unique<LibreOfficeWorkbook>(path, options(), office_));
     return *books_.back();
   }
-  int count() const override { return static_cast<int>(books_.size()); }
-  Workbook& operator()(int index) override {
-    RequireRunning();
-    if (index < 1 || index > count()) {
-      throw HostError("Subscript out of range: workbook " + std::to_string(index) + " of " +
-                      std::to_string(count()));
-    }
-    return *books_[static_cast<std::size_t>(index - 1)];
-  }
-  void RequireRunning() const {
-    if (quit_) throw HostError("The remote procedure call failed: the host instance has quit");
+  void CloseAll() override {
+    books_.clear();
+    office_.reset();
   }
 
-  HostOptions options_;
   std::shared_ptr<LibreOfficeProcess> office_;
   std::vector<std::unique_ptr<LibreOfficeWorkbook>> books_;
-  bool visible_ = false;
-  bool quit_ = false;
 };
 
 }  // namespace

@@ -20,13 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "host/libreoffice/uno_names.h"
+
 extern char** environ;
 
 namespace orv::host {
 
-namespace css = ::com::sun::star;
-using css::uno::Reference;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 

@@ -24,19 +24,14 @@
 
 #include "host/atomic_file.h"
 #include "host/libreoffice/libreoffice_process.h"
+#include "host/libreoffice/uno_names.h"
 #include "host/libreoffice/libreoffice_worksheet.h"
 #include "host/libreoffice/office_format_code.h"
 #include "host/package_error.h"
 
 namespace orv::host {
 
-namespace css = ::com::sun::star;
 using css::beans::PropertyValue;
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 

@@ -17,18 +17,13 @@
 #include <com/sun/star/util/XProtectable.hpp>
 
 #include "host/libreoffice/libreoffice_process.h"
+#include "host/libreoffice/uno_names.h"
 #include "host/libreoffice/libreoffice_text_counts.h"
 #include "host/libreoffice/libreoffice_workbook.h"
 #include "host/worksheet_part.h"
 
 namespace orv::host {
 
-namespace css = ::com::sun::star;
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
