@@ -5,13 +5,15 @@
 // cpu_s: CPU time of the whole process; open_cpu_s, visit_cpu_s, save_cpu_s: of each step, on
 // every thread).
 //
-// Usage: host_bench WORKBOOK [--format CODE]
+// Usage: host_bench WORKBOOK [--format CODE] [--threads N]
+// --threads: the threads that read and save a worksheet (default: the machine's cores).
 // A large input: python3 bench/generate_workbook.py big.xlsx --rows 100000
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,13 +44,15 @@ double CpuSeconds() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s WORKBOOK [--format CODE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s WORKBOOK [--format CODE] [--threads N]\n", argv[0]);
     return 2;
   }
   const fs::path source = argv[1];
   std::string code = "dd-mm-yyyy";
+  unsigned threads = 0;
   for (int i = 2; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--format") == 0) code = argv[++i];
+    if (std::strcmp(argv[i], "--threads") == 0) threads = static_cast<unsigned>(std::atoi(argv[++i]));
   }
   const fs::path copy = fs::temp_directory_path() /
                         ("host_bench_" + std::to_string(getpid()) + source.extension().string());
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
   double openedCpu = 0, visitedCpu = 0;
   try {
     orv::host::HostOptions options;
+    options.readThreads = threads;
+    options.saveThreads = threads;
     auto app = orv::host::CreateBuiltinApplication(options);
     orv::host::Workbook& book = app->Workbooks().Open(copy.string());
     opened = Clock::now();

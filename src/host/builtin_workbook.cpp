@@ -116,7 +116,7 @@ void BuiltinWorkbook::ReadWorkbookPart() {
         (partType == ooxml::kWorksheetType || partType.empty())) {
       auto part =
           std::make_unique<WorksheetPart>(*package_, rel->partName, *strings_, context_.dateSystem,
-                                          options_.keptSheetTextLimit);
+                                          options_.keptSheetTextLimit, options_.readThreads);
       sheet.worksheet = std::make_unique<BuiltinWorksheet>(*this, sheet.name, std::move(part));
     }
     sheets_.push_back(std::move(sheet));

@@ -29,6 +29,27 @@ std::uint64_t CellStore::AddText(std::string_view text) {
   return textEnds_.size() - 1;
 }
 
+void CellStore::Append(CellStore&& later) {
+  if (!later.rows_.empty() && later.rows_.back().count == 0) later.rows_.pop_back();
+  if (later.rows_.empty()) return;
+  if (!rows_.empty() && rows_.back().count == 0) rows_.pop_back();
+  if (later.unordered_ || (!rows_.empty() && later.rows_.front().number <= rows_.back().number)) {
+    unordered_ = true;
+  }
+  const auto cellBase = static_cast<std::uint32_t>(cells_.size());
+  const std::uint64_t textBase = textEnds_.size();
+  const auto byteBase = static_cast<std::uint32_t>(texts_.size());
+  for (const Row& row : later.rows_)
+    rows_.push_back(Row{row.number, row.first + cellBase, row.count});
+  for (Cell cell : later.cells_) {
+    if (cell.kind == Kind::Text || cell.kind == Kind::Error) cell.payload += textBase;
+    cells_.push_back(cell);
+  }
+  texts_.append(later.texts_);
+  for (const std::uint32_t end : later.textEnds_) textEnds_.push_back(end + byteBase);
+  later = CellStore();
+}
+
 void CellStore::Finish() {
   if (!rows_.empty() && rows_.back().count == 0) rows_.pop_back();
   if (unordered_) {

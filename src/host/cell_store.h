@@ -37,6 +37,8 @@ class CellStore {
   std::uint64_t AddText(std::string_view text);
   // Room for `cells` cells, so that building does not copy the array as it grows.
   void Reserve(std::size_t cells);
+  // Adds the rows and cells of `later`, built alone from the text after this store's.
+  void Append(CellStore&& later);
   // Ends building: rows and cells out of order are sorted (a repeated cell: the last wins).
   void Finish();
 

@@ -176,6 +176,8 @@ struct HostOptions {
   std::uint64_t keptSheetTextLimit = std::uint64_t{256} << 20;
   // Threads that deflate a rewritten worksheet; 0 takes the machine's cores.
   unsigned saveThreads = 0;
+  // Threads that parse the pieces of a large worksheet; 0 takes the machine's cores.
+  unsigned readThreads = 0;
   // Test hook: the modification time written for new package entries; 0 the clock's.
   std::time_t saveTime = 0;
 };

@@ -1,9 +1,12 @@
 #include "host/worksheet_part.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "host/object_model.h"
 #include "host/package.h"
@@ -28,6 +31,47 @@ bool ParseNumber(std::string_view s, double& value) {
 }
 
 }  // namespace
+
+class WorksheetPart::RowReader : public XmlPieceReader::Result {
+ public:
+  RowReader(const WorksheetPart& part, const std::string& prefix)
+      : partName_(part.partName_), strings_(part.strings_), dateSystem_(part.dateSystem_) {
+    NameElements(prefix);
+  }
+
+  // Reads the rows of `fragment`, the last row before it being `lastRow`.
+  void Read(pugi::xml_node fragment, std::uint32_t lastRow, const std::string& file) {
+    ReadRows(fragment, lastRow, file);
+    lastRow_ = lastRow;
+  }
+  // Whether the first row of `fragment` has no number, which only the rows before it give.
+  bool NumberedByRowsBefore(pugi::xml_node fragment) const {
+    for (pugi::xml_node row = fragment.first_child(); row; row = row.next_sibling()) {
+      if (row.type() == pugi::node_element && std::strcmp(row.name(), row_.c_str()) == 0) {
+        return !row.attribute("r");
+      }
+    }
+    return false;
+  }
+
+  CellStore cells_;
+  Piece info_;
+  std::map<std::uint32_t, std::uint32_t> rowStyles_;
+  std::uint32_t lastRow_ = 0;  // the number of the piece's last row, else the one before it
+  bool unread_ = false;        // left for the caller's thread, as NumberedByRowsBefore
+
+ private:
+  void NameElements(const std::string& prefix);
+  void ReadRows(pugi::xml_node fragment, std::uint32_t& lastRow, const std::string& file);
+  void ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t column, const std::string& file);
+
+  const std::string& partName_;
+  const SharedStrings& strings_;
+  numfmt::DateSystem dateSystem_;
+  // Qualified names of the sheet data elements, with the part's prefix.
+  std::string row_, c_, v_, is_, t_, r_;
+  std::string scratch_;
+};
 
 bool WorksheetPart::ParseReference(std::string_view ref, std::uint32_t& row,
                                    std::uint32_t& column) {
@@ -66,9 +110,10 @@ std::string WorksheetPart::ColumnName(std::uint32_t column) {
 }
 
 WorksheetPart::WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
-                             numfmt::DateSystem dateSystem, std::uint64_t keptTextLimit)
+                             numfmt::DateSystem dateSystem, std::uint64_t keptTextLimit,
+                             unsigned threads)
     : partName_(std::move(partName)), strings_(strings), dateSystem_(dateSystem) {
-  if (!ReadStreamed(package, keptTextLimit)) {
+  if (!ReadStreamed(package, keptTextLimit, threads)) {
     std::string().swap(kept_);
     keptComplete_ = false;
     cells_ = CellStore();
@@ -78,10 +123,11 @@ WorksheetPart::WorksheetPart(Package& package, std::string partName, const Share
   }
 }
 
-bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit) {
+bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit, unsigned threads) {
   const std::string& file = package.path();
   const std::unique_ptr<Package::Reader> reader = package.OpenReader(partName_);
   XmlPieceReader pieces(*reader, "sheetData", "row", kPieceSize);
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   // Kept whole only up to a size: reserved once, as growing would briefly hold it twice.
   const bool keep = reader->size() > 0 && reader->size() <= keptTextLimit;
   if (keep) {
@@ -89,13 +135,25 @@ bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit) 
     pieces.KeepText(kept_);
   }
   std::uint32_t lastRow = 0;
-  const bool read = pieces.Run(XmlPart::kParseFlags | pugi::parse_embed_pcdata,
-                               [&](pugi::xml_node fragment, std::size_t piece) {
-                                 if (piece == 0) NameElements(pieces.prefix());
-                                 ReadRows(fragment, piece, lastRow, file);
-                                 if (piece == 0) ReserveCells(reader->size());
-                               });
-  if (!read) return false;
+  const auto readPiece = [&](pugi::xml_node fragment, std::size_t piece) {
+    auto rows = std::make_unique<RowReader>(*this, pieces.prefix());
+    if (piece > 0 && rows->NumberedByRowsBefore(fragment)) {
+      rows->unread_ = true;
+    } else {
+      rows->Read(fragment, 0, file);
+    }
+    return std::unique_ptr<XmlPieceReader::Result>(std::move(rows));
+  };
+  const auto joinPiece = [&](std::unique_ptr<XmlPieceReader::Result> result, std::size_t piece,
+                             const XmlPieceReader::Reparse& again) {
+    auto& rows = static_cast<RowReader&>(*result);
+    if (rows.unread_) rows.Read(again(), lastRow, file);
+    Join(rows, piece, lastRow);
+    if (piece == 0) ReserveCells(reader->size());
+  };
+  if (!pieces.Run(XmlPart::kParseFlags | pugi::parse_embed_pcdata, threads, readPiece, joinPiece)) {
+    return false;
+  }
   pugi::xml_document skeleton;
   const std::string& text = pieces.skeleton();
   if (!skeleton.load_buffer(text.data(), text.size(), XmlPart::kParseFlags)) return false;
@@ -130,16 +188,26 @@ void WorksheetPart::ReadWhole(Package& package) {
   }
   chunks_ = std::move(*chunks);
   ReadSkeleton(skeleton, file);
-  NameElements(chunks_.prefix());
   std::uint32_t lastRow = 0;
   chunks_.ParsePieces(xml, XmlPart::kParseFlags | pugi::parse_embed_pcdata, file, partName_,
                       [&](pugi::xml_node fragment, std::size_t piece) {
-                        ReadRows(fragment, piece, lastRow, file);
+                        RowReader rows(*this, chunks_.prefix());
+                        rows.Read(fragment, lastRow, file);
+                        Join(rows, piece, lastRow);
                       });
   cells_.Finish();
 }
 
-void WorksheetPart::NameElements(const std::string& prefix) {
+void WorksheetPart::Join(RowReader& rows, std::size_t piece, std::uint32_t& lastRow) {
+  rows.info_.rowBefore = lastRow;
+  pieces_.resize(piece + 1);
+  pieces_[piece] = rows.info_;
+  lastRow = rows.lastRow_ != 0 ? rows.lastRow_ : lastRow;
+  for (const auto& [row, style] : rows.rowStyles_) rowStyles_[row] = style;
+  cells_.Append(std::move(rows.cells_));
+}
+
+void WorksheetPart::RowReader::NameElements(const std::string& prefix) {
   const std::string pre = prefix.empty() ? "" : prefix + ":";
   row_ = pre + "row";
   c_ = pre + "c";
@@ -179,10 +247,9 @@ void WorksheetPart::ReadSkeleton(const pugi::xml_document& skeleton, const std::
   }
 }
 
-void WorksheetPart::ReadRows(pugi::xml_node fragment, std::size_t piece, std::uint32_t& lastRow,
-                             const std::string& file) {
-  pieces_.resize(piece + 1);
-  Piece& info = pieces_[piece];
+void WorksheetPart::RowReader::ReadRows(pugi::xml_node fragment, std::uint32_t& lastRow,
+                                        const std::string& file) {
+  Piece& info = info_;
   info = Piece{lastRow, 0, 0, false};
   for (pugi::xml_node row = fragment.first_child(); row; row = row.next_sibling()) {
     if (row.type() != pugi::node_element || std::strcmp(row.name(), row_.c_str()) != 0) continue;
@@ -221,8 +288,8 @@ void WorksheetPart::ReadRows(pugi::xml_node fragment, std::size_t piece, std::ui
   }
 }
 
-void WorksheetPart::ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t column,
-                             const std::string& file) {
+void WorksheetPart::RowReader::ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t column,
+                                        const std::string& file) {
   std::uint32_t style = 0;
   std::string_view type;
   for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {

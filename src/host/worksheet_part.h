@@ -32,9 +32,11 @@ class WorksheetPart {
   };
 
   // Reads part `partName` of `package`, keeping its text when it is at most `keptTextLimit`
-  // bytes; throws HostError for a broken part.
+  // bytes, its pieces parsed on `threads` threads (0: the machine's cores); throws HostError
+  // for a broken part.
   WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
-                numfmt::DateSystem dateSystem, std::uint64_t keptTextLimit = 0);
+                numfmt::DateSystem dateSystem, std::uint64_t keptTextLimit = 0,
+                unsigned threads = 1);
 
   const std::string& partName() const { return partName_; }
   CellStore& cells() { return cells_; }
@@ -61,17 +63,19 @@ class WorksheetPart {
   static std::string ColumnName(std::uint32_t column);
 
  private:
-  // Reads the part a piece at a time as it inflates; false when it must be read whole.
-  bool ReadStreamed(Package& package, std::uint64_t keptTextLimit);
+  // The rows of one piece, read on any thread, then joined to the sheet's in order.
+  class RowReader;
+
+  // Reads the part a piece at a time as it inflates, the pieces on `threads` threads; false
+  // when it must be read whole.
+  bool ReadStreamed(Package& package, std::uint64_t keptTextLimit, unsigned threads);
   void ReadWhole(Package& package);
+  // Adds a piece's rows to the sheet's; `lastRow` is the number of the last row before it.
+  void Join(RowReader& rows, std::size_t piece, std::uint32_t& lastRow);
   // Reserves the cells of a part of `partSize` bytes from those of its first piece.
   void ReserveCells(std::uint64_t partSize);
-  void NameElements(const std::string& prefix);
   // Protection and column formats from the part without its rows; checks the root.
   void ReadSkeleton(const pugi::xml_document& skeleton, const std::string& file);
-  void ReadRows(pugi::xml_node fragment, std::size_t piece, std::uint32_t& lastRow,
-                const std::string& file);
-  void ReadCell(pugi::xml_node c, std::uint32_t row, std::uint32_t column, const std::string& file);
 
   std::string partName_;
   const SharedStrings& strings_;
@@ -88,9 +92,6 @@ class WorksheetPart {
   bool storedAsUtf8_ = true;
   std::string kept_;
   bool keptComplete_ = false;
-  // Qualified names of the sheet data elements, with the part's prefix.
-  std::string row_, c_, v_, is_, t_, r_;
-  std::string scratch_;
 };
 
 }  // namespace orv::host

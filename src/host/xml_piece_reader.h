@@ -3,11 +3,13 @@
 // Reads a large part from the package a piece at a time, cutting it as XmlChunks does while
 // the bytes arrive, so that the whole tree is never in memory, nor the whole text unless the
 // caller keeps it. A part of several pieces is inflated on a thread of its own, one stretch
-// ahead of the parsing.
+// ahead of the parsing, and its pieces may be parsed and read on several threads, their
+// results taken in order.
 
 #include <cstddef>
 #include <functional>
 #include <future>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -31,6 +33,25 @@ class XmlPieceReader {
   bool Run(unsigned flags,
            const std::function<void(pugi::xml_node fragment, std::size_t piece)>& visit);
 
+  // What reading one piece gave, kept until its turn comes.
+  struct Result {
+    virtual ~Result() = default;
+  };
+  // Reads a piece; may run on any of the threads, several at once.
+  using ReadPiece =
+      std::function<std::unique_ptr<Result>(pugi::xml_node fragment, std::size_t piece)>;
+  // Parses the piece again on the caller's thread (for a result that needed the pieces before
+  // it); the fragment lives until the next call.
+  using Reparse = std::function<pugi::xml_node()>;
+  // Takes the result of piece `piece`, in order, on the caller's thread.
+  using JoinPiece =
+      std::function<void(std::unique_ptr<Result> result, std::size_t piece, const Reparse& again)>;
+  // As Run above, with read(fragment, piece) on `threads` threads (1: on the caller's, piece
+  // after piece) and join(result, piece, again) on the caller's thread in order. What read
+  // throws leaves Run at that piece's turn; a piece that does not parse ends Run with false at
+  // its turn, after the pieces before it were joined.
+  bool Run(unsigned flags, unsigned threads, const ReadPiece& read, const JoinPiece& join);
+
   // Appends every byte read from the part to `text` from now on.
   void KeepText(std::string& text) { kept_ = &text; }
 
@@ -44,6 +65,7 @@ class XmlPieceReader {
   bool Fill();
   // The next stretch of the part, inflated ahead when the part is large; empty at its end.
   std::string Next();
+  class Pool;
 
   Package::Reader& reader_;
   std::string container_;
