@@ -20,8 +20,9 @@ class SharedStrings;
 
 class WorksheetPart {
  public:
-  // Bytes of sheet data parsed at a time.
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+  // Bytes of sheet data parsed at a time: a piece's tree takes about five times its text, and
+  // each reading thread holds one.
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 19;
 
   // Where each piece of the part's rows lies: the row number before it and its rows' range.
   struct Piece {

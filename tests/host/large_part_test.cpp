@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/object_model.h"
+#include "host/worksheet_part.h"
 #include "host_test_util.h"
 
 namespace orv::host::testing {
@@ -18,9 +19,9 @@ TEST(HostLargeParts, PiecesCutAnywhereReadAndSaveWhole) {
   std::string strings;
   bool commented = false;
   for (int r = 1; r <= kRows; ++r) {
-    if (rows.size() > (std::size_t{1} << 20) - 200 && !commented) {
-      // Pieces are cut at the first "</row>" past 1 MiB of sheet data: here, in the comment.
-      rows.append((std::size_t{1} << 20) - 10 - rows.size(), ' ');
+    if (rows.size() > WorksheetPart::kPieceSize - 200 && !commented) {
+      // Pieces are cut at the first "</row>" past a piece of sheet data: here, in the comment.
+      rows.append(WorksheetPart::kPieceSize - 10 - rows.size(), ' ');
       rows += "<!-- a comment with </row> in it, then more </row> -->";
       commented = true;
     }
