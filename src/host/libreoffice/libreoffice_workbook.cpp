@@ -160,7 +160,14 @@ void LibreOfficeWorkbook::ReadDateSystem() {
     context_.dateSystem = numfmt::DateSystem::Date1904;
   } else {
     dateShift_ = static_cast<double>(days);
+    // The legacy filters read and write the 1900 system's serials as they are in the file.
+    calendarDays_ = filterName_.rfind("MS Excel", 0) != 0;
   }
+}
+
+double LibreOfficeWorkbook::DateSerial(double value, const Format& format) const {
+  const double serial = value + dateShift_;
+  return calendarDays_ && format.calendar && serial >= 1 && serial < 61 ? serial - 1 : serial;
 }
 
 std::vector<Worksheet*> LibreOfficeWorkbook::Worksheets() {
@@ -193,6 +200,7 @@ const LibreOfficeWorkbook::Format& LibreOfficeWorkbook::FormatOf(int key) {
       numberFormats_->getByKey(english)->getPropertyValue("FormatString") >>= code;
     }
     format.code = ExcelFormOfOfficeCode(ToUtf8(code));
+    format.calendar = ShowsCalendarDay(format.code);
   } catch (const css::uno::Exception& e) {
     throw HostError("LibreOffice could not describe a number format of \"" + path_ +
                         "\": " + UnoMessage(e),

@@ -27,6 +27,7 @@ class LibreOfficeWorkbook : public Workbook {
     std::string code;                         // the en-US code
     const numfmt::NumberFormat* compiled = nullptr;  // null: our engine refuses the code
     bool logical = false;                     // LibreOffice's boolean format
+    bool calendar = false;                    // shows a day of the calendar
   };
 
   // Loads `path` hidden; throws HostError naming the file and the reason.
@@ -46,9 +47,11 @@ class LibreOfficeWorkbook : public Workbook {
   // LibreOffice refuses the code.
   int KeyOf(std::string_view code);
   const numfmt::RenderContext& renderContext() const { return context_; }
-  // Days between LibreOffice's null date and the date system's own (0 for 1899-12-30 and
-  // 1904-01-01): added to a date's value before rendering.
-  double dateShift() const { return dateShift_; }
+  // The serial our engine renders for a date cell's value: days from the date system's own
+  // start. LibreOffice counts from its null date (added here when it is not 1899-12-30 or
+  // 1904-01-01); an OpenDocument date before 1900-03-01 is a calendar day, which the 1900
+  // system, counting a 29 February 1900, numbers one lower.
+  double DateSerial(double value, const Format& format) const;
   numfmt::FormatCache& formats() { return cache_; }
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& document() const { return doc_; }
 
@@ -64,6 +67,7 @@ class LibreOfficeWorkbook : public Workbook {
   std::string filterName_;
   numfmt::RenderContext context_;
   double dateShift_ = 0;
+  bool calendarDays_ = false;  // values below 61 are calendar days, not the 1900 system's
   numfmt::FormatCache cache_;
   std::unordered_map<int, Format> formatsByKey_;
   std::map<std::string, int, std::less<>> keysByCode_;

@@ -217,8 +217,8 @@ std::string LibreOfficeWorksheet::CellText(int row, int column) {
   } else if (format.logical) {
     value = numfmt::CellValue::Boolean(cell->number != 0);
   } else {
-    const double shift = format.compiled->IsDateFormat() ? book_.dateShift() : 0;
-    value = numfmt::CellValue::Number(cell->number + shift);
+    value = numfmt::CellValue::Number(format.compiled->IsDateFormat() ? book_.DateSerial(cell->number, format)
+                                                                      : cell->number);
   }
   std::string text;
   format.compiled->RenderTo(value, book_.renderContext(), text);

@@ -41,4 +41,24 @@ std::string ExcelFormOfOfficeCode(std::string_view code) {
   return out;
 }
 
+bool ShowsCalendarDay(std::string_view code) {
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = static_cast<char>(code[i] | 0x20);
+    if (code[i] == '"') {
+      i = code.find('"', i + 1);
+    } else if (code[i] == '[') {
+      i = code.find(']', i + 1);
+    } else if (code[i] == '\\') {
+      ++i;
+    } else if (c == 'd' || c == 'y') {
+      return true;
+    } else if (c == 'm' && i + 2 < code.size() && (code[i + 1] | 0x20) == 'm' &&
+               (code[i + 2] | 0x20) == 'm') {
+      return true;
+    }
+    if (i == std::string_view::npos) break;
+  }
+  return false;
+}
+
 }  // namespace orv::host

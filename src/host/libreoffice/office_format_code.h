@@ -14,4 +14,9 @@ namespace orv::host {
 // characters and bracketed parts are left alone.
 std::string ExcelFormOfOfficeCode(std::string_view code);
 
+// Whether `code` shows a day of the calendar: a day, a year or a month name (d, y, mmm) outside
+// quoted text, escaped characters and bracketed parts. A time of day or an elapsed time
+// ([h]:mm:ss) does not.
+bool ShowsCalendarDay(std::string_view code);
+
 }  // namespace orv::host

@@ -107,21 +107,12 @@ TEST_F(LegacyBatch, DatesChangeValuesStayAndLibreOfficeShowsTheNewDates) {
     changedInAll += static_cast<int>(changed.size());
 
     // LibreOffice shows the new text in the changed cells and its old text everywhere else.
-    // Below 1900-03-01 (a time of day is day 0) LibreOffice counts days from 1899-12-30,
-    // the other application from a day 0 of January 1900: the new date reads differently.
     const Cells valuesNow = CsvCells(values.at(stem), true);
     const Cells shownNow = CsvCells(shown.at(stem), false);
     const Cells shownWas = CsvCells(shown.at(was), false);
     ASSERT_EQ(shownNow.size(), shownWas.size());
     for (const auto& [place, text] : shownWas) {
-      if (!changed.count(place)) {
-        EXPECT_EQ(shownNow.at(place), text) << place;
-      } else if (const std::string& v = valuesNow.at(place);
-                 v[0] == '@' && std::stoll(v.substr(1)) < 61 * 86400) {
-        EXPECT_TRUE(std::regex_match(shownNow.at(place), kNewDate)) << place;
-      } else {
-        EXPECT_EQ(shownNow.at(place), after.at(place)) << place;
-      }
+      EXPECT_EQ(shownNow.at(place), changed.count(place) ? after.at(place) : text) << place;
     }
     // Values: LibreOffice's own reading, and xlrd's of an .xls with the code it now has.
     EXPECT_EQ(valuesNow, CsvCells(values.at(was), true));
@@ -156,6 +147,9 @@ TEST_F(LegacyBatch, DatesChangeValuesStayAndLibreOfficeShowsTheNewDates) {
     EXPECT_EQ(formats.at("Dates!B10"), "3/15/2023");   // a text date keeps its text
     EXPECT_EQ(formats.at("Dates!B8"), "36:30:00");     // a duration is no date
     EXPECT_EQ(formats.at("Numbers!B2"), "42");
+    // 1900-02-28: the .xls holds the 1900 system's serial 60, its fictitious 29 February,
+    // which reads as no date; the .ods holds the calendar day.
+    EXPECT_EQ(formats.at("Dates!B15"), kind == "xls" ? "2/29/1900" : "28-02-1900");
     const Cells epoch = HostCells(dir / (kind + "-1904." + kind));
     EXPECT_EQ(epoch.at("Dates1904!B1"), "15-03-2023");
     EXPECT_EQ(epoch.at("Dates1904!B3"), "01-01-1904");

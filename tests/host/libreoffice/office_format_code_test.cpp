@@ -31,6 +31,17 @@ TEST(OfficeFormatCode, QuotedEscapedAndBracketedPartsUntouched) {
   EXPECT_EQ(ExcelFormOfOfficeCode(""), "");
 }
 
+TEST(OfficeFormatCode, WhichCodesShowADayOfTheCalendar) {
+  for (const char* code : {"m/d/yyyy", "dd-mm-yy", "mmmm d, yyyy", "ddd", "yyyy", "MMM-YY",
+                           "yyyy-mm-dd hh:mm", "[$-409]mmmm", "h:mm \"on\" d"}) {
+    EXPECT_TRUE(ShowsCalendarDay(code)) << code;
+  }
+  for (const char* code : {"h:mm AM/PM", "[h]:mm:ss", "mm:ss", "hh:mm:ss.00", "General", "0.00",
+                           "\"day\" 0", "\\d 0", "[$-F400]h:mm", "[d]", "0 \"yr"}) {
+    EXPECT_FALSE(ShowsCalendarDay(code)) << code;
+  }
+}
+
 // The translated codes render as the office shows them (en-US names).
 TEST(OfficeFormatCode, TranslatedCodesRenderTheDayNames) {
   numfmt::FormatCache cache;
