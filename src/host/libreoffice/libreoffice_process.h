@@ -9,6 +9,7 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "host/libreoffice/libreoffice_host.h"
@@ -28,6 +29,11 @@ class LibreOfficeProcess {
   // A folder of this office's own, removed with it, for files it writes before they are
   // moved into place.
   const std::filesystem::path& scratch() const { return scratch_; }
+  // Held for every exchange with the office: instances on several threads share it, and
+  // LibreOffice can hang for good when two threads load documents into it at once.
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> Exclusive() {
+    return std::unique_lock<std::recursive_mutex>(calls_);
+  }
 
  private:
   void Connect(const std::string& pipeName);
@@ -37,6 +43,7 @@ class LibreOfficeProcess {
   std::filesystem::path scratch_;
   std::string pipeName_;
   pid_t pid_ = -1;
+  std::recursive_mutex calls_;
   css::uno::Reference<css::uno::XComponentContext> remote_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
 };

@@ -76,6 +76,7 @@ LibreOfficeWorkbook::LibreOfficeWorkbook(const std::string& path, const HostOpti
     : path_(path), options_(options), office_(std::move(office)) {
   context_.locale = &options_.locale;
   const rtl::OUString url = FileUrl(path);
+  const auto exclusive = office_->Exclusive();
   try {
     const Sequence<PropertyValue> args = Properties({
         Property("Hidden", Any(true)),
@@ -138,6 +139,7 @@ LibreOfficeWorkbook::LibreOfficeWorkbook(const std::string& path, const HostOpti
 LibreOfficeWorkbook::~LibreOfficeWorkbook() { Close(); }
 
 void LibreOfficeWorkbook::Close() {
+  const auto exclusive = office_->Exclusive();
   sheets_.clear();
   numberFormats_.clear();
   model_.clear();
@@ -184,6 +186,7 @@ Worksheet& LibreOfficeWorkbook::ActiveSheet() {
 const LibreOfficeWorkbook::Format& LibreOfficeWorkbook::FormatOf(int key) {
   auto found = formatsByKey_.find(key);
   if (found != formatsByKey_.end()) return found->second;
+  const auto exclusive = office_->Exclusive();
   Format format;
   try {
     const Reference<css::beans::XPropertySet> properties = numberFormats_->getByKey(key);
@@ -217,6 +220,7 @@ const LibreOfficeWorkbook::Format& LibreOfficeWorkbook::FormatOf(int key) {
 int LibreOfficeWorkbook::KeyOf(std::string_view code) {
   auto found = keysByCode_.find(code);
   if (found != keysByCode_.end()) return found->second;
+  const auto exclusive = office_->Exclusive();
   const rtl::OUString text = ToOUString(code);
   sal_Int32 key = -1;
   try {
@@ -233,6 +237,7 @@ int LibreOfficeWorkbook::KeyOf(std::string_view code) {
 
 void LibreOfficeWorkbook::Save() {
   if (!doc_.is()) throw HostError("The workbook is closed", path_);
+  const auto exclusive = office_->Exclusive();
   for (const auto& sheet : sheets_) sheet->Flush();
   // LibreOffice writes the file in the office's own folder; the bytes then replace the original
   // atomically, with its permissions, as any save does.

@@ -54,6 +54,7 @@ class LibreOfficeWorkbook : public Workbook {
   double DateSerial(double value, const Format& format) const;
   numfmt::FormatCache& formats() { return cache_; }
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& document() const { return doc_; }
+  LibreOfficeProcess& office() const { return *office_; }
 
  private:
   void ReadDateSystem();

@@ -47,6 +47,7 @@ void LibreOfficeWorksheet::CheckCell(int row, int column) const {
 
 void LibreOfficeWorksheet::Load() {
   if (loaded_) return;
+  const auto exclusive = book_.office().Exclusive();
   try {
     ReadValues();
     ReadFormats();
@@ -182,6 +183,7 @@ Range LibreOfficeWorksheet::UsedRange() {
 
 std::string LibreOfficeWorksheet::OfficeText(Cell& cell) {
   if (!cell.fromOffice) {
+    const auto exclusive = book_.office().Exclusive();
     try {
       const Reference<css::text::XTextRange> text(
           sheet_->getCellByPosition(cell.column - 1, cell.row - 1), UNO_QUERY_THROW);
@@ -271,6 +273,7 @@ void LibreOfficeWorksheet::ForEachValueCell(
 
 void LibreOfficeWorksheet::Flush() {
   if (writes_.empty()) return;
+  const auto exclusive = book_.office().Exclusive();
   // The last write to a cell wins; then cells are grouped by format, and each format's cells
   // become runs along rows, merged down while consecutive rows have the same run.
   std::stable_sort(writes_.begin(), writes_.end(), [](const Write& a, const Write& b) {

@@ -10,10 +10,13 @@
 namespace orv::host::testing {
 namespace {
 
+// Files are converted on the machine's cores at once, all in one office; a hang (two threads
+// loading into LibreOffice at the same time once never came back) fails the test instead of
+// stopping it.
 orv::testing::CommandResult RunCli(const TempDir& dir, const std::string& args) {
   return orv::testing::RunCommand("XDG_CONFIG_HOME='" + (dir / "config") + "' XDG_RUNTIME_DIR='" +
-                                  (dir / "run") + "' '" + ORV_CLI_PATH + "' " + args +
-                                  " 2>/dev/null");
+                                  (dir / "run") + "' timeout -s KILL 300 '" + ORV_CLI_PATH +
+                                  "' " + args + " 2>/dev/null");
 }
 
 TEST(LegacyCli, ConvertsInTheFilesOwnFormatAndRefusesWhatItCannotSave) {
@@ -30,7 +33,7 @@ TEST(LegacyCli, ConvertsInTheFilesOwnFormatAndRefusesWhatItCannotSave) {
   const std::string xlsbBytes = ReadFile(xlsb), encryptedBytes = ReadFile(encrypted);
   const auto xlrdBefore = HaveXlrd() ? XlrdCells(xls) : std::map<std::string, XlrdCell>{};
 
-  const orv::testing::CommandResult r = RunCli(dir, "convert --format yyyy-mm-dd --scope workbook --no-skip-first-row " + xls + " " +
+  const orv::testing::CommandResult r = RunCli(dir, "convert --jobs 2 --format yyyy-mm-dd --scope workbook --no-skip-first-row " + xls + " " +
                                       xlsb + " " + encrypted + " " + ods);
   EXPECT_EQ(r.exit, 1);  // some files failed
   ASSERT_EQ(r.lines.size(), 4u);
