@@ -1,6 +1,8 @@
 #include "host/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,38 @@ bool Writable(const std::string& path, const struct stat& st) {
 
 }  // namespace
 
+std::string AtomicFile::TemporaryPrefix(const std::string& name) {
+  return ".~" + name + ".orv" + std::to_string(::getpid()) + ".";
+}
+
+bool AtomicFile::IsStaleTemporary(std::string_view entry, const std::function<bool(long)>& alive) {
+  // ".~NAME.orvPID.XXXXXX": six characters from mkstemp after the process id.
+  if (entry.rfind(".~", 0) != 0 || entry.size() < 2 + 1 + 4 + 1 + 1 + 6) return false;
+  const std::size_t dot = entry.size() - 7;
+  if (entry[dot] != '.') return false;
+  const std::size_t tag = entry.rfind(".orv", dot - 1);
+  if (tag == std::string_view::npos || tag < 3 || tag + 4 >= dot) return false;
+  long pid = 0;
+  for (std::size_t i = tag + 4; i < dot; ++i) {
+    if (entry[i] < '0' || entry[i] > '9' || pid > 100000000) return false;
+    pid = pid * 10 + (entry[i] - '0');
+  }
+  return pid > 0 && !alive(pid);
+}
+
+void AtomicFile::RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const auto alive = [](long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  };
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    if (IsStaleTemporary(entry->d_name, alive)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 void AtomicFile::Replace(const std::string& path, std::string_view bytes,
                          long long failAfterBytes) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
@@ -43,12 +77,21 @@ void AtomicFile::Replace(const std::string& path, std::string_view bytes,
   if (::stat(folder.c_str(), &folderStat) != 0 || !Writable(folder, folderStat)) {
     throw SaveError(path, "Its folder is read-only.");
   }
-  std::string temp = folder + "/.~" + target.substr(slash + 1) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  RemoveStaleTemporaries(folder);
+  // The new file is made unnamed where the file system can (O_TMPFILE), so that a save killed
+  // while writing leaves nothing; it gets a name only just before it replaces the original.
+  // Elsewhere it is a named temporary file from the start.
+  std::string temp = folder + "/" + TemporaryPrefix(target.substr(slash + 1)) + "XXXXXX";
+  bool unnamed = true;
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    unnamed = false;
+    fd = ::mkstemp(temp.data());
+  }
   if (fd < 0) throw SaveError(path, Reason("A file cannot be created in its folder"));
   const auto fail = [&](const std::string& reason) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    if (!unnamed) ::unlink(temp.c_str());
     throw SaveError(path, reason);
   };
   std::size_t done = 0;
@@ -73,6 +116,27 @@ void AtomicFile::Replace(const std::string& path, std::string_view bytes,
   // Ownership follows when the process may give it; otherwise the saver owns the new file.
   [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
   if (::fsync(fd) != 0) fail(Reason("Flushing the new file to disk failed"));
+  if (unnamed) {
+    // linkat cannot replace a file, so the new one is linked under a free temporary name and
+    // renamed over the original from there.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+      std::string name = temp;
+      const int made = ::mkstemp(name.data());  // reserves a free name
+      if (made < 0) break;
+      ::close(made);
+      ::unlink(name.c_str());
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp = name;
+        linked = true;
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+    if (!linked) fail(Reason("The new file cannot be given a name in its folder"));
+    unnamed = false;
+  }
   if (::close(fd) != 0) {
     ::unlink(temp.c_str());
     throw SaveError(path, Reason("Closing the new file failed"));

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A save killed at random moments (kill -9) leaves either the original or the complete new
+# workbook, and no temporary file once the next save in that folder has run.
+# Usage: bench/kill_save.sh [BUILD_DIR] [--trials N] [--rows N] [--seed S] [--workdir DIR]
+set -euo pipefail
+build=build
+trials=100
+rows=100000
+seed=11
+workdir="${TMPDIR:-/tmp}/orvandel-kill-save"
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then build=$1; shift; fi
+while [ $# -gt 0 ]; do
+  case $1 in
+    --trials) trials=$2; shift 2 ;;
+    --rows) rows=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --workdir) workdir=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+here=$(cd "$(dirname "$0")" && pwd)
+cli=$(cd "$build" && pwd)/src/orvandel-cli
+mkdir -p "$workdir/config" "$workdir/run" "$workdir/folder"
+original="$workdir/original-$rows.xlsx"
+[ -f "$original" ] || /usr/bin/python3 "$here/generate_workbook.py" "$original" --rows "$rows"
+export XDG_CONFIG_HOME="$workdir/config" XDG_RUNTIME_DIR="$workdir/run"
+convert=("$cli" convert --format yyyy-mm-dd --scope workbook --no-skip-first-row --jobs 1
+         --locale en_US)
+digest() { "$cli" show --locale en_US "$1" | sed "s|^$1||" | sha256sum | cut -d' ' -f1; }
+
+# The complete result, and how long a whole run takes.
+reference="$workdir/reference.xlsx"
+cp "$original" "$reference"
+start=$(date +%s%N)
+"${convert[@]}" "$reference" > /dev/null
+end=$(date +%s%N)
+run_ms=$(( (end - start) / 1000000 ))
+want=$(digest "$reference")
+before=$(digest "$original")
+echo "one whole run: ${run_ms} ms; killing $trials runs at random moments in 0..$((run_ms * 11 / 10)) ms"
+
+RANDOM=$seed
+book="$workdir/folder/book.xlsx"
+intact=0 complete=0 broken=0 with_leftovers=0 leftover_files=0
+for ((i = 1; i <= trials; i++)); do
+  cp "$original" "$book"
+  delay_ms=$(( (RANDOM * 32768 + RANDOM) % (run_ms * 11 / 10 + 1) ))
+  "${convert[@]}" "$book" > /dev/null 2>&1 &
+  pid=$!
+  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+  kill -9 "$pid" 2> /dev/null || true
+  wait "$pid" 2> /dev/null || true
+  if cmp -s "$book" "$original"; then
+    intact=$((intact + 1)); state=original
+  elif [ "$(digest "$book")" = "$want" ]; then
+    complete=$((complete + 1)); state=complete
+  else
+    broken=$((broken + 1)); state=BROKEN
+  fi
+  extra=$(find "$workdir/folder" -mindepth 1 ! -name book.xlsx | wc -l)
+  if [ "$extra" -gt 0 ]; then
+    with_leftovers=$((with_leftovers + 1)); leftover_files=$((leftover_files + extra))
+  fi
+  echo "trial $i: killed at ${delay_ms} ms: $state, $extra other files"
+done
+# The next save in the folder removes what killed saves left.
+cp "$original" "$book"
+"${convert[@]}" "$book" > /dev/null
+after=$(find "$workdir/folder" -mindepth 1 ! -name book.xlsx | wc -l)
+[ "$before" != "$want" ] || echo "warning: the conversion changed nothing" >&2
+echo "trials $trials: original intact $intact, new complete $complete, broken $broken;" \
+     "leftovers after $with_leftovers kills ($leftover_files files); after the next save: $after"
+[ "$broken" -eq 0 ] && [ "$after" -eq 0 ]
