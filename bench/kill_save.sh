@@ -2,11 +2,14 @@
 # A save killed at random moments (kill -9) leaves either the original or the complete new
 # workbook, and no temporary file once the next save in that folder has run.
 # Usage: bench/kill_save.sh [BUILD_DIR] [--trials N] [--rows N] [--seed S] [--workdir DIR]
+#                           [--from PERCENT]
+# --from: kill only from that share of a whole run on (70 aims at the save, which comes last).
 set -euo pipefail
 build=build
 trials=100
 rows=100000
 seed=11
+from=0
 workdir="${TMPDIR:-/tmp}/orvandel-kill-save"
 if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then build=$1; shift; fi
 while [ $# -gt 0 ]; do
@@ -15,6 +18,7 @@ while [ $# -gt 0 ]; do
     --rows) rows=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --workdir) workdir=$2; shift 2 ;;
+    --from) from=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -37,14 +41,16 @@ end=$(date +%s%N)
 run_ms=$(( (end - start) / 1000000 ))
 want=$(digest "$reference")
 before=$(digest "$original")
-echo "one whole run: ${run_ms} ms; killing $trials runs at random moments in 0..$((run_ms * 11 / 10)) ms"
+low=$((run_ms * from / 100))
+high=$((run_ms * 11 / 10))
+echo "one whole run: ${run_ms} ms; killing $trials runs at random moments in $low..$high ms"
 
 RANDOM=$seed
 book="$workdir/folder/book.xlsx"
 intact=0 complete=0 broken=0 with_leftovers=0 leftover_files=0
 for ((i = 1; i <= trials; i++)); do
   cp "$original" "$book"
-  delay_ms=$(( (RANDOM * 32768 + RANDOM) % (run_ms * 11 / 10 + 1) ))
+  delay_ms=$(( low + (RANDOM * 32768 + RANDOM) % (high - low + 1) ))
   "${convert[@]}" "$book" > /dev/null 2>&1 &
   pid=$!
   sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/package_error.h"
+#include "host/xml_part.h"
 
 namespace orv::host {
 
@@ -26,24 +27,6 @@ std::optional<std::string> ReadSmallFile(const fs::path& path) {
   in.read(buffer, sizeof buffer);
   bytes.assign(buffer, static_cast<std::size_t>(in.gcount()));
   return bytes;
-}
-
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 std::string Trimmed(std::string text) {
@@ -108,7 +91,7 @@ std::string LockFiles::OwnerFileUser(std::string_view bytes) {
           }
         }
         if (code < 0x20) return Trimmed(name);
-        AppendUtf8(name, code);
+        XmlPart::AppendUtf8(name, code);
       }
       return Trimmed(name);
     }
@@ -119,7 +102,7 @@ std::string LockFiles::OwnerFileUser(std::string_view bytes) {
   for (std::size_t i = 1; i <= length; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x20) return {};
-    AppendUtf8(name, c);  // the code page is not known: read as Latin-1
+    XmlPart::AppendUtf8(name, c);  // the code page is not known: read as Latin-1
   }
   return Trimmed(name);
 }

@@ -33,24 +33,6 @@ long EscapeAt(std::string_view s, std::size_t i) {
   return value;
 }
 
-void AppendUtf8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 void SharedStrings::AppendText(std::string& out, std::string_view text) {
@@ -74,7 +56,7 @@ void SharedStrings::AppendText(std::string& out, std::string_view text) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + static_cast<unsigned long>(low - 0xDC00);
       pos += 7;
     }
-    AppendUtf8(out, cp);
+    XmlPart::AppendUtf8(out, cp);
     done = pos;
   }
   out.append(text.substr(done));

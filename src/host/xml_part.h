@@ -28,6 +28,8 @@ class XmlPart {
   // `bytes` as UTF-8 XML: unchanged when they are UTF-8 already, else parsed (UTF-16, or another
   // declared encoding) and written again in UTF-8. Throws HostError as Load does.
   static std::string ToUtf8(std::string bytes, const std::string& file, std::string_view part);
+  // Appends code point `cp` to `out` in UTF-8.
+  static void AppendUtf8(std::string& out, unsigned long cp);
 
   // The document as UTF-8 text; a declaration that named another encoding now names UTF-8.
   static std::string Save(pugi::xml_document& doc);
