@@ -86,20 +86,7 @@ class SamplesTest : public ::testing::Test {
   static void SetUpTestSuite() { testing::EnsureTestApplication(); }
 
   // Answers No to a question, OK to anything else, keeping the texts.
-  void AnswerBoxes() {
-    auto* timer = new QTimer(&window_);
-    QObject::connect(timer, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        shown_.push_back(box->text().toStdString());
-        if (QAbstractButton* no = box->button(QMessageBox::No)) {
-          no->click();
-        } else {
-          box->accept();
-        }
-      }
-    });
-    timer->start(10);
-  }
+  void AnswerBoxes() { testing::AnswerMessageBoxes(window_, shown_, true); }
 
   QTemporaryDir config_;
   settings::SettingsStore store_{fs::path(config_.path().toStdString())};

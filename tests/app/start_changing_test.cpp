@@ -23,16 +23,7 @@ class StartChangingTest : public ::testing::Test {
   static void SetUpTestSuite() { testing::EnsureTestApplication(); }
 
   // Answers every message box the window shows with its default button, keeping the texts.
-  void AnswerBoxes() {
-    auto* timer = new QTimer(&window_);
-    QObject::connect(timer, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        shown_.push_back(box->text().toStdString());
-        box->accept();
-      }
-    });
-    timer->start(10);
-  }
+  void AnswerBoxes() { testing::AnswerMessageBoxes(window_, shown_, false); }
 
   std::string Copy(const char* fixture) {
     const auto to = std::filesystem::path(dir_.path().toStdString()) / "book.xlsx";
