@@ -6,7 +6,7 @@
 // every thread).
 //
 // Usage: host_bench WORKBOOK [--format CODE] [--threads N]
-// --threads: the threads that read and save a worksheet (default: the machine's cores).
+// --threads: the threads that read, visit and save a worksheet (default: the machine's cores).
 // A large input: python3 bench/generate_workbook.py big.xlsx --rows 100000
 
 #include <sys/resource.h>
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     orv::host::HostOptions options;
     options.readThreads = threads;
     options.saveThreads = threads;
+    options.visitThreads = threads;
     auto app = orv::host::CreateBuiltinApplication(options);
     orv::host::Workbook& book = app->Workbooks().Open(copy.string());
     opened = Clock::now();
@@ -82,14 +83,18 @@ int main(int argc, char** argv) {
       const int lastRow = used.Row() + used.RowCount() - 1;
       const int lastColumn = used.Column() + used.ColumnCount() - 1;
       sheet->ForEachValueCell(used.Row(), used.Column(), lastRow, lastColumn,
-                              [&](int row, int column) {
-                                ++cells;
-                                const std::string text = sheet->CellText(row, column);
-                                if (orv::convert::IsDateText(text, options.locale)) {
-                                  ++dateCells;
-                                  sheet->SetCellNumberFormat(row, column, code);
-                                }
-                              });
+                              [&](int, int) { ++cells; });
+      // Texts judged on the visit threads, formats given in order, as the conversion does.
+      sheet->ForEachValueCellJudged(
+          used.Row(), used.Column(), lastRow, lastColumn,
+          [&](int row, int column, std::string& text) {
+            text = sheet->CellText(row, column);
+            return orv::convert::IsDateText(text, options.locale);
+          },
+          [&](int row, int column, const std::string&) {
+            ++dateCells;
+            sheet->SetCellNumberFormat(row, column, code);
+          });
     }
     visited = Clock::now();
     visitedCpu = CpuSeconds();

@@ -38,9 +38,17 @@ bool IsMixedFraction(std::string_view text) {
 void ConvertRectangle(host::Worksheet& sheet, int firstRow, int firstColumn, int lastRow,
                       int lastColumn, const ConversionContext& context) {
   if (lastRow < firstRow || lastColumn < firstColumn) return;
-  sheet.ForEachValueCell(firstRow, firstColumn, lastRow, lastColumn, [&](int row, int column) {
-    ConvertDateCell(sheet.Cells(row, column), context);
-  });
+  // Texts are read and judged (on several threads where the host can), formats given in order.
+  sheet.ForEachValueCellJudged(
+      firstRow, firstColumn, lastRow, lastColumn,
+      [&](int row, int column, std::string& text) {
+        const host::Range cell = sheet.Cells(row, column);
+        text = cell.Text();
+        return TakesDateFormat(text, context.dates, cell.TextNames());
+      },
+      [&](int row, int column, const std::string& text) {
+        GiveDateFormat(sheet.Cells(row, column), text, context);
+      });
 }
 
 // The last row and column of a range, through its Rows and Columns collections.
@@ -94,6 +102,11 @@ void ConvertDateCell(const host::Range& cell, const ConversionContext& context) 
   const std::string text = cell.Text();
   // The text reads with the names of the language its format named as well as the user's.
   if (!TakesDateFormat(text, context.dates, cell.TextNames())) return;
+  GiveDateFormat(cell, text, context);
+}
+
+void GiveDateFormat(const host::Range& cell, std::string_view text,
+                    const ConversionContext& context) {
   std::string code;
   switch (context.options.Output()) {
     case OutputMode::Formatted:

@@ -46,4 +46,10 @@ bool TakesDateFormat(std::string_view text, const DateTextReader& dates,
 // as a date (TakesDateFormat); leaves it as it is otherwise, or when no output mode is chosen.
 void ConvertDateCell(const host::Range& cell, const ConversionContext& context);
 
+// ConvertDateCell's second step, for a cell showing `text` that takes a date format: the cell
+// gets the composed format (or its text form), unless no output mode is chosen or the observer
+// declines.
+void GiveDateFormat(const host::Range& cell, std::string_view text,
+                    const ConversionContext& context);
+
 }  // namespace orv::convert

@@ -31,6 +31,7 @@ class BuiltinWorkbook : public Workbook {
   void Save() override;
 
   Styles& styles() { return *styles_; }
+  const HostOptions& options() const { return options_; }
   const numfmt::RenderContext& renderContext() const { return context_; }
 
  private:

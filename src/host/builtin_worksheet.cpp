@@ -1,5 +1,13 @@
 #include "host/builtin_worksheet.h"
 
+#include <algorithm>
+#include <exception>
+#include <future>
+#include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "host/builtin_workbook.h"
 #include "host/styles.h"
 
@@ -72,6 +80,85 @@ void BuiltinWorksheet::SetCellNumberFormat(int row, int column, std::string_view
 void BuiltinWorksheet::ForEachValueCell(int firstRow, int firstColumn, int lastRow, int lastColumn,
                                         const std::function<void(int row, int column)>& visit) {
   part_->cells().ForEachValueCell(firstRow, firstColumn, lastRow, lastColumn, visit);
+}
+
+namespace {
+
+// Cells judged together: their texts are held until they are applied.
+constexpr std::size_t kBandCells = std::size_t{1} << 15;
+// Below this, a band is judged on the caller's thread alone: a thread costs more.
+constexpr std::size_t kThreadCells = 4096;
+
+// The judgements of one stretch of a band, made on one thread.
+struct Stretch {
+  std::size_t begin = 0, end = 0;
+  std::size_t failedAt = std::numeric_limits<std::size_t>::max();
+  std::exception_ptr failure;
+};
+
+}  // namespace
+
+void BuiltinWorksheet::ForEachValueCellJudged(int firstRow, int firstColumn, int lastRow,
+                                              int lastColumn, const CellJudge& judge,
+                                              const CellApply& apply) {
+  unsigned threads = book_.options().visitThreads;
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 1) {
+    Worksheet::ForEachValueCellJudged(firstRow, firstColumn, lastRow, lastColumn, judge, apply);
+    return;
+  }
+  std::vector<std::pair<int, int>> band;
+  band.reserve(kBandCells);
+  std::vector<std::string> texts(kBandCells);
+  std::vector<char> kept(kBandCells);
+  std::vector<Stretch> stretches(threads);
+
+  const auto judgeStretch = [&](Stretch& stretch) {
+    for (std::size_t i = stretch.begin; i < stretch.end; ++i) {
+      try {
+        texts[i].clear();
+        kept[i] = judge(band[i].first, band[i].second, texts[i]);
+      } catch (...) {
+        stretch.failedAt = i;
+        stretch.failure = std::current_exception();
+        return;
+      }
+    }
+  };
+  const auto finishBand = [&] {
+    // Formats are compiled here, so that judging only reads them.
+    book_.styles().CompileAll();
+    const std::size_t n = band.size();
+    const std::size_t used = n < kThreadCells ? 1 : std::min<std::size_t>(threads, n / 1024);
+    std::vector<std::future<void>> others;
+    for (std::size_t t = 0; t < used; ++t) {
+      stretches[t] = Stretch{};
+      stretches[t].begin = n * t / used;
+      stretches[t].end = n * (t + 1) / used;
+      if (t > 0) others.push_back(std::async(std::launch::async, judgeStretch, std::ref(stretches[t])));
+    }
+    judgeStretch(stretches[0]);
+    for (auto& other : others) other.get();
+    std::size_t failedAt = n;
+    std::exception_ptr failure;
+    for (std::size_t t = 0; t < used && !failure; ++t) {
+      if (stretches[t].failure) {
+        failedAt = stretches[t].failedAt;
+        failure = stretches[t].failure;
+      }
+    }
+    for (std::size_t i = 0; i < failedAt; ++i) {
+      if (kept[i]) apply(band[i].first, band[i].second, texts[i]);
+    }
+    if (failure) std::rethrow_exception(failure);
+    band.clear();
+  };
+  part_->cells().ForEachValueCell(firstRow, firstColumn, lastRow, lastColumn,
+                                  [&](int row, int column) {
+                                    band.emplace_back(row, column);
+                                    if (band.size() == kBandCells) finishBand();
+                                  });
+  if (!band.empty()) finishBand();
 }
 
 }  // namespace orv::host

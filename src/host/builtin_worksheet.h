@@ -24,6 +24,9 @@ class BuiltinWorksheet : public Worksheet {
   void SetCellNumberFormat(int row, int column, std::string_view code) override;
   void ForEachValueCell(int firstRow, int firstColumn, int lastRow, int lastColumn,
                         const std::function<void(int row, int column)>& visit) override;
+  // Judges bands of cells on several threads (HostOptions::visitThreads), applies in order.
+  void ForEachValueCellJudged(int firstRow, int firstColumn, int lastRow, int lastColumn,
+                              const CellJudge& judge, const CellApply& apply) override;
 
   WorksheetPart& part() { return *part_; }
 

@@ -89,12 +89,17 @@ void CellStore::Reserve(std::size_t cells) {
 }
 
 const CellStore::Row* CellStore::FindRow(std::uint32_t row) const {
-  // Cells are visited row by row: the row of the last call is tried first.
-  if (lastRow_ < rows_.size() && rows_[lastRow_].number == row) return &rows_[lastRow_];
+  // Cells are visited row by row: the row this thread found last, and the one after it, are
+  // tried first. The hint is the thread's own, so that threads reading the same store (each a
+  // stretch of rows) neither race nor spoil each other's; it is only ever a guess, checked.
+  thread_local std::size_t hint = 0;
+  const std::size_t count = rows_.size();
+  if (hint < count && rows_[hint].number == row) return &rows_[hint];
+  if (hint + 1 < count && rows_[hint + 1].number == row) return &rows_[++hint];
   const auto r = std::lower_bound(rows_.begin(), rows_.end(), row,
                                   [](const Row& a, std::uint32_t n) { return a.number < n; });
   if (r == rows_.end() || r->number != row) return nullptr;
-  lastRow_ = static_cast<std::size_t>(r - rows_.begin());
+  hint = static_cast<std::size_t>(r - rows_.begin());
   return &*r;
 }
 

@@ -89,7 +89,6 @@ class CellStore {
   std::vector<bool> dirtyRows_;  // by row number
   std::size_t changedRows_ = 0;
   bool unordered_ = false;
-  mutable std::size_t lastRow_ = 0;  // index in rows_ of the last row found
 };
 
 }  // namespace orv::host

@@ -78,4 +78,14 @@ void Range::NumberFormat(std::string_view code) const {
   }
 }
 
+void Worksheet::ForEachValueCellJudged(int firstRow, int firstColumn, int lastRow,
+                                       int lastColumn, const CellJudge& judge,
+                                       const CellApply& apply) {
+  std::string text;
+  ForEachValueCell(firstRow, firstColumn, lastRow, lastColumn, [&](int row, int column) {
+    text.clear();
+    if (judge(row, column, text)) apply(row, column, text);
+  });
+}
+
 }  // namespace orv::host

@@ -109,6 +109,19 @@ class Worksheet {
   // The visit may give the visited cell a number format. Cost grows with the cells that exist.
   virtual void ForEachValueCell(int firstRow, int firstColumn, int lastRow, int lastColumn,
                                 const std::function<void(int row, int column)>& visit) = 0;
+
+  // What a judged visit asks of a cell: true to have it applied, leaving in `text` what the
+  // apply step is to be told (its displayed text, say).
+  using CellJudge = std::function<bool(int row, int column, std::string& text)>;
+  using CellApply = std::function<void(int row, int column, const std::string& text)>;
+  // The visit of ForEachValueCell in two steps: `judge` may be called for many cells at once
+  // on several threads, and may only read the sheet (CellText, CellTextNames); `apply` is then
+  // called on the caller's thread, in ForEachValueCell's order, for every cell judged true, and
+  // may give it a number format. What the first failing call throws (in that order) leaves the
+  // visit, every cell before it applied. The default judges and applies cell after cell.
+  virtual void ForEachValueCellJudged(int firstRow, int firstColumn, int lastRow,
+                                      int lastColumn, const CellJudge& judge,
+                                      const CellApply& apply);
 };
 
 // An open workbook.
@@ -178,6 +191,8 @@ struct HostOptions {
   unsigned saveThreads = 0;
   // Threads that parse the pieces of a large worksheet; 0 takes the machine's cores.
   unsigned readThreads = 0;
+  // Threads that read cells' texts in a judged visit of a worksheet; 0 takes the machine's cores.
+  unsigned visitThreads = 0;
   // Test hook: the modification time written for new package entries; 0 the clock's.
   std::time_t saveTime = 0;
 };

@@ -113,6 +113,12 @@ const numfmt::NumberFormat& Styles::FormatOf(std::uint32_t xf) {
   return *format;
 }
 
+void Styles::CompileAll() {
+  for (std::uint32_t xf = 0; xf < compiled_.size(); ++xf) {
+    if (compiled_[xf] == nullptr) FormatOf(xf);
+  }
+}
+
 bool Styles::IsLocked(std::uint32_t xf) const { return xf < xfs_.size() ? xfs_[xf].locked : true; }
 
 int Styles::NumFmtIdFor(std::string_view code) {

@@ -30,6 +30,9 @@ class Styles {
   // The compiled number format of cell format `xf` (a code the file defines for a built-in id
   // wins over the built-in code; an unknown id or an unusable code shows as General).
   const numfmt::NumberFormat& FormatOf(std::uint32_t xf);
+  // Compiles the number format of every cell format: until the next change of the styles,
+  // FormatOf only reads, and may be called on several threads at once.
+  void CompileAll();
   // Compiles `code`; throws numfmt::FormatError when the code would be refused.
   void Check(std::string_view code) { cache_.Get(code); }
   // Whether cells of format `xf` are locked (the default) for sheet protection.
