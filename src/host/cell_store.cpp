@@ -16,10 +16,12 @@ void CellStore::BeginRow(std::uint32_t row) {
   rows_.push_back(Row{row, static_cast<std::uint32_t>(cells_.size()), 0});
 }
 
-void CellStore::Add(std::uint16_t column, Kind kind, std::uint64_t payload, std::uint32_t style) {
+void CellStore::Add(std::uint16_t column, Kind kind, std::uint64_t payload, std::uint32_t style,
+                    std::uint32_t spot) {
   Row& row = rows_.back();
   if (row.count > 0 && cells_.back().column >= column) unordered_ = true;
   cells_.push_back(Cell{payload, style, column, kind, 0});
+  if (spotsValid_) spots_.push_back(spot);
   ++row.count;
 }
 
@@ -45,6 +47,12 @@ void CellStore::Append(CellStore&& later) {
     if (cell.kind == Kind::Text || cell.kind == Kind::Error) cell.payload += textBase;
     cells_.push_back(cell);
   }
+  spotsValid_ = spotsValid_ && later.spotsValid_;
+  if (spotsValid_) {
+    spots_.insert(spots_.end(), later.spots_.begin(), later.spots_.end());
+  } else {
+    std::vector<std::uint32_t>().swap(spots_);
+  }
   texts_.append(later.texts_);
   for (const std::uint32_t end : later.textEnds_) textEnds_.push_back(end + byteBase);
   later = CellStore();
@@ -53,6 +61,9 @@ void CellStore::Append(CellStore&& later) {
 void CellStore::Finish() {
   if (!rows_.empty() && rows_.back().count == 0) rows_.pop_back();
   if (unordered_) {
+    // Sorted, the cells no longer follow the file: spots would be read against the wrong text.
+    spotsValid_ = false;
+    std::vector<std::uint32_t>().swap(spots_);
     std::vector<std::tuple<std::uint32_t, std::uint16_t, std::uint32_t>> order;
     order.reserve(cells_.size());
     for (const Row& row : rows_) {
@@ -86,6 +97,7 @@ void CellStore::Finish() {
 
 void CellStore::Reserve(std::size_t cells) {
   if (cells > cells_.capacity()) cells_.reserve(cells);
+  if (cells > spots_.capacity()) spots_.reserve(cells);
 }
 
 const CellStore::Row* CellStore::FindRow(std::uint32_t row) const {

@@ -30,9 +30,19 @@ class CellStore {
     int firstRow = 1, firstColumn = 1, lastRow = 1, lastColumn = 1;
   };
 
+  // Where in its piece's text a cell's format is written, for rewriting it without parsing
+  // the piece again: (offset << 2) | kStyleValue for the digits of its s attribute,
+  // (offset << 2) | kStyleInsert for where an s attribute goes in a cell without one, kNoSpot
+  // when the cell must be rewritten by parsing.
+  static constexpr std::uint32_t kNoSpot = 0;
+  static constexpr std::uint32_t kStyleValue = 1;
+  static constexpr std::uint32_t kStyleInsert = 2;
+  static constexpr std::uint32_t kMaxSpotOffset = (std::uint32_t{1} << 30) - 1;
+
   // Building, in file order: a row, then its cells.
   void BeginRow(std::uint32_t row);
-  void Add(std::uint16_t column, Kind kind, std::uint64_t payload, std::uint32_t style);
+  void Add(std::uint16_t column, Kind kind, std::uint64_t payload, std::uint32_t style,
+           std::uint32_t spot = kNoSpot);
   // A text kept by this store, as a payload for Add.
   std::uint64_t AddText(std::string_view text);
   // Room for `cells` cells, so that building does not copy the array as it grows.
@@ -63,10 +73,16 @@ class CellStore {
   void ForEachValueCell(int firstRow, int firstColumn, int lastRow, int lastColumn,
                         const std::function<void(int row, int column)>& visit) const;
 
+  // The cells read from the file, in file order unless `spotsInFileOrder()` is false (Finish
+  // sorted them), with their spots.
+  std::size_t cellCount() const { return cells_.size(); }
+  const Cell& CellAt(std::size_t index) const { return cells_[index]; }
+  std::uint32_t SpotAt(std::size_t index) const { return spots_[index]; }
+  bool spotsInFileOrder() const { return spotsValid_ && spots_.size() == cells_.size(); }
+
   // Cells added, by (row << 16 | column).
   const std::map<std::uint64_t, Cell>& added() const { return added_; }
   bool changed() const { return changedRows_ != 0 || !added_.empty(); }
-  std::size_t cellCount() const { return cells_.size(); }
 
   static std::uint64_t KeyOf(std::uint32_t row, std::uint32_t column) {
     return (std::uint64_t{row} << 16) | column;
@@ -83,6 +99,8 @@ class CellStore {
 
   std::vector<Row> rows_;
   std::vector<Cell> cells_;
+  std::vector<std::uint32_t> spots_;  // by cell, while spotsValid_
+  bool spotsValid_ = true;
   std::string texts_;
   std::vector<std::uint32_t> textEnds_;
   std::map<std::uint64_t, Cell> added_;

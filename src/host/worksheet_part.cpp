@@ -41,6 +41,15 @@ class WorksheetPart::RowReader : public XmlPieceReader::Result {
 
   // Reads the rows of `fragment`, the last row before it being `lastRow`.
   void Read(pugi::xml_node fragment, std::uint32_t lastRow, const std::string& file) {
+    // Offsets in the piece's text are measured from the start of the parsed buffer, found from
+    // the first element (pugixml knows its offset only while the tree has one buffer).
+    base_ = nullptr;
+    for (pugi::xml_node n = fragment.first_child(); n; n = n.next_sibling()) {
+      if (n.type() != pugi::node_element) continue;
+      const std::ptrdiff_t offset = n.offset_debug();
+      if (offset >= 0) base_ = n.name() - offset;
+      break;
+    }
     ReadRows(fragment, lastRow, file);
     lastRow_ = lastRow;
   }
@@ -71,7 +80,64 @@ class WorksheetPart::RowReader : public XmlPieceReader::Result {
   // Qualified names of the sheet data elements, with the part's prefix.
   std::string row_, c_, v_, is_, t_, r_;
   std::string scratch_;
+  const char* base_ = nullptr;  // where the piece's text starts in the parsed buffer
+
+  // The spot (see CellStore::kNoSpot) of cell `c`, whose s attributes are `s` (the first of
+  // `sCount`) and whose first r attribute is `r`.
+  std::uint32_t SpotOf(pugi::xml_node c, pugi::xml_attribute s, int sCount,
+                       pugi::xml_attribute r) const;
 };
+
+namespace {
+
+// Whether the parser left the value of `a` as the text has it: decoding a reference shortens a
+// value, leaving the rest of its old bytes between the new end and the closing quote, where an
+// unchanged value has only the end the parser wrote over the quote, then blanks up to the next
+// attribute or the end of the tag.
+bool WrittenAsRead(pugi::xml_attribute a) {
+  const char* value = a.value();
+  const char* p = value + std::strlen(value) + 1;
+  const pugi::xml_attribute next = a.next_attribute();
+  const char* stop = next ? next.name() : nullptr;
+  if (stop != nullptr && stop < p) return false;
+  for (;; ++p) {
+    if (stop != nullptr && p >= stop) return true;
+    if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') continue;
+    return stop == nullptr && (*p == '>' || *p == '/' || *p == '\0');
+  }
+}
+
+}  // namespace
+
+std::uint32_t WorksheetPart::RowReader::SpotOf(pugi::xml_node c, pugi::xml_attribute s,
+                                               int sCount, pugi::xml_attribute r) const {
+  if (base_ == nullptr || sCount > 1) return CellStore::kNoSpot;
+  // A cell whose reference is written unusually is written anew.
+  if (r && (std::strpbrk(r.value(), "&\t\n\r") != nullptr || !WrittenAsRead(r))) {
+    return CellStore::kNoSpot;
+  }
+  const auto offset = [&](const char* at, std::uint32_t kind) {
+    if (at < base_ || at - base_ > static_cast<std::ptrdiff_t>(CellStore::kMaxSpotOffset)) {
+      return CellStore::kNoSpot;
+    }
+    return (static_cast<std::uint32_t>(at - base_) << 2) | kind;
+  };
+  if (s) {
+    // Digits only: nothing in them was decoded, so they stand where the text has them.
+    const char* value = s.value();
+    if (*value == '\0') return CellStore::kNoSpot;
+    for (const char* p = value; *p != '\0'; ++p) {
+      if (*p < '0' || *p > '9') return CellStore::kNoSpot;
+    }
+    return offset(value, CellStore::kStyleValue);
+  }
+  if (r) {
+    // After the quote that ends r's value (nothing in it was decoded).
+    const char* value = r.value();
+    return offset(value + std::strlen(value) + 1, CellStore::kStyleInsert);
+  }
+  return offset(c.name() + std::strlen(c.name()), CellStore::kStyleInsert);
+}
 
 bool WorksheetPart::ParseReference(std::string_view ref, std::uint32_t& row,
                                    std::uint32_t& column) {
@@ -204,7 +270,9 @@ void WorksheetPart::Join(RowReader& rows, std::size_t piece, std::uint32_t& last
   pieces_[piece] = rows.info_;
   lastRow = rows.lastRow_ != 0 ? rows.lastRow_ : lastRow;
   for (const auto& [row, style] : rows.rowStyles_) rowStyles_[row] = style;
+  pieces_[piece].cellBegin = cells_.cellCount();
   cells_.Append(std::move(rows.cells_));
+  pieces_[piece].cellEnd = cells_.cellCount();
 }
 
 void WorksheetPart::RowReader::NameElements(const std::string& prefix) {
@@ -250,11 +318,17 @@ void WorksheetPart::ReadSkeleton(const pugi::xml_document& skeleton, const std::
 void WorksheetPart::RowReader::ReadRows(pugi::xml_node fragment, std::uint32_t& lastRow,
                                         const std::string& file) {
   Piece& info = info_;
-  info = Piece{lastRow, 0, 0, false};
+  info = Piece{};
+  info.rowBefore = lastRow;
   for (pugi::xml_node row = fragment.first_child(); row; row = row.next_sibling()) {
     if (row.type() != pugi::node_element || std::strcmp(row.name(), row_.c_str()) != 0) continue;
     std::uint32_t number = lastRow + 1;
-    if (pugi::xml_attribute r = row.attribute("r")) number = r.as_uint(0);
+    const pugi::xml_attribute r = row.attribute("r");
+    if (r) number = r.as_uint(0);
+    // A row without its number, or with one written unusually, is written anew on saving.
+    if (!r || std::strpbrk(r.value(), "&\t\n\r") != nullptr || !WrittenAsRead(r)) {
+      info.plainRows = false;
+    }
     if (number < 1 || number > static_cast<std::uint32_t>(Worksheet::kMaxRows)) {
       throw ReadError(file, partName_,
                       "a row has the number \"" + std::string(row.attribute("r").value()) +
@@ -292,12 +366,17 @@ void WorksheetPart::RowReader::ReadCell(pugi::xml_node c, std::uint32_t row, std
                                         const std::string& file) {
   std::uint32_t style = 0;
   std::string_view type;
+  pugi::xml_attribute sAttribute, rAttribute;
+  int sCount = 0;
   for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
     const char* name = a.name();
     if (name[0] == 's' && name[1] == '\0') {
       style = a.as_uint(0);
+      if (sCount++ == 0) sAttribute = a;
     } else if (name[0] == 't' && name[1] == '\0') {
       type = a.value();
+    } else if (name[0] == 'r' && name[1] == '\0' && !rAttribute) {
+      rAttribute = a;
     }
   }
   pugi::xml_node v, is;
@@ -375,7 +454,8 @@ void WorksheetPart::RowReader::ReadCell(pugi::xml_node c, std::uint32_t row, std
     throw ReadError(file, partName_,
                     "cell " + where() + " has the unknown type \"" + std::string(type) + "\"");
   }
-  cells_.Add(static_cast<std::uint16_t>(column), kind, payload, style);
+  cells_.Add(static_cast<std::uint16_t>(column), kind, payload, style,
+             SpotOf(c, sAttribute, sCount, rAttribute));
 }
 
 std::uint32_t WorksheetPart::DefaultStyle(std::uint32_t row, std::uint32_t column) const {

@@ -24,12 +24,17 @@ class WorksheetPart {
   // each reading thread holds one.
   static constexpr std::size_t kPieceSize = std::size_t{1} << 19;
 
-  // Where each piece of the part's rows lies: the row number before it and its rows' range.
+  // Where each piece of the part's rows lies: the row number before it, its rows' range, and
+  // the range of its cells in the store (while the store keeps them in file order).
   struct Piece {
     std::uint32_t rowBefore = 0;
     std::uint32_t firstRow = 0;
     std::uint32_t lastRow = 0;
     bool hasRows = false;
+    std::size_t cellBegin = 0;
+    std::size_t cellEnd = 0;
+    // Every row is numbered plainly (r="7"): its cells may be rewritten at their spots.
+    bool plainRows = true;
   };
 
   // Reads part `partName` of `package`, keeping its text when it is at most `keptTextLimit`

@@ -88,6 +88,51 @@ class WorksheetRewriter::PieceWriter {
     while (next < added.size()) next = NewRow(fragment, pugi::xml_node(), added, next);
   }
 
+  // Appends `text`, the rows of piece `piece` to which no cell is added, to `out` with the
+  // changed formats written where reading found each cell's format written (the cells' spots),
+  // without parsing it again. False, with nothing appended, when a changed cell has no spot or
+  // the text does not hold there what reading saw.
+  bool SpliceAtSpots(std::string_view text, const WorksheetPart::Piece& piece, std::string& out) {
+    if (!cells_.spotsInFileOrder() || !piece.plainRows || piece.cellEnd > cells_.cellCount()) {
+      return false;
+    }
+    edits_.clear();
+    std::size_t last = 0;
+    for (std::size_t i = piece.cellBegin; i < piece.cellEnd; ++i) {
+      const CellStore::Cell& cell = cells_.CellAt(i);
+      if ((cell.flags & CellStore::kStyleChanged) == 0) continue;
+      const std::uint32_t spot = cells_.SpotAt(i);
+      const std::size_t offset = spot >> 2;
+      if (spot == CellStore::kNoSpot || offset < last || offset >= text.size()) return false;
+      if ((spot & 3) == CellStore::kStyleValue) {
+        // s="digits" with the same quote on both sides.
+        if (offset < 3 || text[offset - 3] != 's' || text[offset - 2] != '=') return false;
+        const char quote = text[offset - 1];
+        if (quote != '"' && quote != '\'') return false;
+        std::size_t end = offset;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end == offset || end >= text.size() || text[end] != quote) return false;
+        edits_.push_back({offset, end - offset, cell.style});
+        last = end;
+      } else {
+        // After the quote ending r's value or after the element's name, before a blank, the
+        // end of the start tag or of an empty element.
+        const char before = text[offset - 1], after = text[offset];
+        const bool named = offset > c_.size() && text[offset - c_.size() - 1] == '<' &&
+                           text.compare(offset - c_.size(), c_.size(), c_) == 0;
+        if (before != '"' && before != '\'' && !named) return false;
+        if (after != ' ' && after != '\t' && after != '\n' && after != '\r' && after != '/' &&
+            after != '>') {
+          return false;
+        }
+        edits_.push_back({offset, 0, cell.style});
+        last = offset;
+      }
+    }
+    Emit(text, out);
+    return true;
+  }
+
   // Appends `text`, the rows of a piece to which no cell is added, to `out` with the changed
   // formats written into the cells' own bytes; everything else stays as it was. False, with
   // nothing appended, when the piece needs more than that (a row without its number, an
@@ -135,6 +180,13 @@ class WorksheetRewriter::PieceWriter {
         }
       }
     }
+    Emit(text, out);
+    return true;
+  }
+
+ private:
+  // Appends `text` with edits_ made.
+  void Emit(std::string_view text, std::string& out) const {
     std::size_t from = 0;
     char number[16];
     for (const Edit& edit : edits_) {
@@ -146,10 +198,8 @@ class WorksheetRewriter::PieceWriter {
       from = edit.offset + edit.erase;
     }
     out.append(text.substr(from));
-    return true;
   }
 
- private:
   // At `offset`, `erase` bytes (a format's value) give way to `style`; with none erased, the
   // whole attribute is inserted.
   struct Edit {
@@ -330,7 +380,8 @@ bool WorksheetRewriter::Next(std::string& out, const Source& source) {
     if (!dirty && piece.hasRows) dirty = part_.cells().AnyRowChanged(piece.firstRow, piece.lastRow);
     if (!dirty) {
       out.append(text);
-    } else if (!added_[i].empty() || !writer_->Splice(text, out)) {
+    } else if (!added_[i].empty() ||
+               !(writer_->SpliceAtSpots(text, piece, out) || writer_->Splice(text, out))) {
       pugi::xml_document doc;
       if (!doc.load_buffer(text.data(), text.size(), kFlags | pugi::parse_fragment,
                            pugi::encoding_utf8)) {

@@ -61,6 +61,32 @@ TEST(HostRewriteInPlace, ChangedCellsKeepTheirOwnWriting) {
   EXPECT_EQ(sheet.CellText(2, 1), "a\rb & c");
 }
 
+// Formats are written where reading found them, however the cell is written: the format first,
+// blanks around "=", no reference, an empty element, rows out of their order (which reading
+// sorts, so that the piece is parsed again to find its cells).
+TEST(HostRewriteInPlace, EveryWritingOfACellTakesItsFormatInPlace) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"(<row r="1"><c s="1" r="A1"><v>45000</v></c><c r="B1" s = "0"><v>7</v></c>)"
+       "<c\tr=\"C1\"><v>8</v></c><c/></row><row r=\"3\"><c r=\"A3\"\n/></row>",
+       R"(<row r="1"><c s="2" r="A1"><v>45000</v></c><c r="B1" s = "2"><v>7</v></c>)"
+       "<c\tr=\"C1\" s=\"2\"><v>8</v></c><c s=\"2\"/></row><row r=\"3\"><c r=\"A3\" s=\"2\"\n/></row>"},
+      {R"(<row r="3"><c r="A3" s="1"><v>45001</v></c></row>)"
+       R"(<row r="1"><c r="A1" s="1"><v>45000</v></c><c r="B1"/><c r="C1"/><c r="D1"/></row>)",
+       R"(<row r="3"><c r="A3" s="2"><v>45001</v></c></row>)"
+       R"(<row r="1"><c r="A1" s="2"><v>45000</v></c><c r="B1" s="2"/><c r="C1" s="2"/><c r="D1" s="2"/></row>)"},
+  };
+  for (const auto& [rows, expected] : cases) {
+    SCOPED_TRACE(rows);
+    TempDir dir;
+    const std::string path = dir / "book.xlsx";
+    WriteZip(path, MinimalWorkbook(rows, kStyles));
+    EXPECT_EQ(SaveWithNewFormats(path), expected);
+    auto app = CreateBuiltinApplication();
+    Worksheet& sheet = *app->Workbooks().Open(path).Worksheets()[0];
+    EXPECT_EQ(sheet.CellText(1, 1), "15-03-2023");
+  }
+}
+
 // A row without its number, or a number or format written with a character reference or a
 // line break, is written anew whole: still every cell gets its format and keeps its value.
 TEST(HostRewriteInPlace, UnusualWritingIsWrittenAnew) {
