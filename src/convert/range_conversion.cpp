@@ -94,8 +94,8 @@ void ConvertWorkbook(host::Workbook& workbook, const ConversionContext& context)
 
 bool TakesDateFormat(std::string_view text, const DateTextReader& dates,
                      const numfmt::Locale* formatNames) {
-  return !text.empty() && dates.IsDate(text, formatNames) &&
-         dates.HasDatePart(text, formatNames) && !IsMixedFraction(text);
+  // HasDatePart reads the text as IsDate does and is true only for a date: one reading does.
+  return !text.empty() && dates.HasDatePart(text, formatNames) && !IsMixedFraction(text);
 }
 
 void ConvertDateCell(const host::Range& cell, const ConversionContext& context) {
