@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -301,11 +302,17 @@ int RunConvert(const std::vector<std::string>& args) {
       });
   // Each worker has its own provider and reader, so files share nothing but the choices.
   const unsigned workers = ThreadsFor(request.jobs, request.files.size());
+  host::HostOptions options{request.locale, nullptr};
+  if (workers > 1) {
+    // Files converted at once share the cores: each reads, judges and saves with its share
+    // rather than every one with all of them.
+    const unsigned share = std::max(1u, ThreadsFor(0, SIZE_MAX) / workers);
+    options.readThreads = options.visitThreads = options.saveThreads = share;
+  }
   std::vector<std::unique_ptr<batch::BuiltinHostProvider>> hosts;
   std::vector<std::unique_ptr<convert::DateTextReader>> dates;
   for (unsigned w = 0; w < workers; ++w) {
-    hosts.push_back(
-        std::make_unique<batch::BuiltinHostProvider>(host::HostOptions{request.locale, nullptr}));
+    hosts.push_back(std::make_unique<batch::BuiltinHostProvider>(options));
     dates.push_back(std::make_unique<convert::DateTextReader>(request.locale));
   }
   std::vector<char> failed(request.files.size(), 0);

@@ -20,6 +20,15 @@ namespace orv::host {
 
 namespace {
 
+// Whether an element's name is `want`; inline, as it is asked of every element of the sheet.
+inline bool Named(const char* name, const std::string& want) {
+  for (const char* w = want.c_str(); *name == *w; ++name, ++w) {
+    if (*name == '\0') return true;
+  }
+  return false;
+}
+
+
 bool ParseNumber(std::string_view s, double& value) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
     s.remove_prefix(1);
@@ -56,7 +65,7 @@ class WorksheetPart::RowReader : public XmlPieceReader::Result {
   // Whether the first row of `fragment` has no number, which only the rows before it give.
   bool NumberedByRowsBefore(pugi::xml_node fragment) const {
     for (pugi::xml_node row = fragment.first_child(); row; row = row.next_sibling()) {
-      if (row.type() == pugi::node_element && std::strcmp(row.name(), row_.c_str()) == 0) {
+      if (row.type() == pugi::node_element && Named(row.name(), row_)) {
         return !row.attribute("r");
       }
     }
@@ -112,10 +121,8 @@ bool WrittenAsRead(pugi::xml_attribute a) {
 std::uint32_t WorksheetPart::RowReader::SpotOf(pugi::xml_node c, pugi::xml_attribute s,
                                                int sCount, pugi::xml_attribute r) const {
   if (base_ == nullptr || sCount > 1) return CellStore::kNoSpot;
-  // A cell whose reference is written unusually is written anew.
-  if (r && (std::strpbrk(r.value(), "&\t\n\r") != nullptr || !WrittenAsRead(r))) {
-    return CellStore::kNoSpot;
-  }
+  // A cell whose reference the parser decoded is written anew.
+  if (r && !WrittenAsRead(r)) return CellStore::kNoSpot;
   const auto offset = [&](const char* at, std::uint32_t kind) {
     if (at < base_ || at - base_ > static_cast<std::ptrdiff_t>(CellStore::kMaxSpotOffset)) {
       return CellStore::kNoSpot;
@@ -321,7 +328,7 @@ void WorksheetPart::RowReader::ReadRows(pugi::xml_node fragment, std::uint32_t& 
   info = Piece{};
   info.rowBefore = lastRow;
   for (pugi::xml_node row = fragment.first_child(); row; row = row.next_sibling()) {
-    if (row.type() != pugi::node_element || std::strcmp(row.name(), row_.c_str()) != 0) continue;
+    if (row.type() != pugi::node_element || !Named(row.name(), row_)) continue;
     std::uint32_t number = lastRow + 1;
     const pugi::xml_attribute r = row.attribute("r");
     if (r) number = r.as_uint(0);
@@ -344,7 +351,7 @@ void WorksheetPart::RowReader::ReadRows(pugi::xml_node fragment, std::uint32_t& 
     cells_.BeginRow(number);
     std::uint32_t column = 0;
     for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || std::strcmp(c.name(), c_.c_str()) != 0) continue;
+      if (c.type() != pugi::node_element || !Named(c.name(), c_)) continue;
       ++column;
       if (pugi::xml_attribute r = c.attribute("r")) {
         std::uint32_t refRow = 0;
@@ -381,9 +388,9 @@ void WorksheetPart::RowReader::ReadCell(pugi::xml_node c, std::uint32_t row, std
   }
   pugi::xml_node v, is;
   for (pugi::xml_node child = c.first_child(); child; child = child.next_sibling()) {
-    if (std::strcmp(child.name(), v_.c_str()) == 0) {
+    if (Named(child.name(), v_)) {
       v = child;
-    } else if (std::strcmp(child.name(), is_.c_str()) == 0) {
+    } else if (Named(child.name(), is_)) {
       is = child;
     }
   }
@@ -394,11 +401,11 @@ void WorksheetPart::RowReader::ReadCell(pugi::xml_node c, std::uint32_t row, std
   if (type == "inlineStr") {
     scratch_.clear();
     for (pugi::xml_node part = is.first_child(); part; part = part.next_sibling()) {
-      if (std::strcmp(part.name(), t_.c_str()) == 0) {
+      if (Named(part.name(), t_)) {
         SharedStrings::AppendText(scratch_, part.text().get());
-      } else if (std::strcmp(part.name(), r_.c_str()) == 0) {
+      } else if (Named(part.name(), r_)) {
         for (pugi::xml_node run = part.first_child(); run; run = run.next_sibling()) {
-          if (std::strcmp(run.name(), t_.c_str()) == 0) {
+          if (Named(run.name(), t_)) {
             SharedStrings::AppendText(scratch_, run.text().get());
           }
         }

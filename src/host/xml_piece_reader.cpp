@@ -215,6 +215,22 @@ bool XmlPieceReader::Run(unsigned flags, unsigned threads, const ReadPiece& read
       if (!Fill()) return false;
     }
     const std::size_t end = cut != std::string::npos ? cut : close;
+    if (cut != std::string::npos && start == 0) {
+      // The window becomes the piece and only what follows it is copied: the window holds a
+      // piece and what was read ahead, so this moves about half the bytes erasing would.
+      std::string rest = window_.substr(end);
+      std::string text = std::move(window_);
+      text.resize(end);
+      window_ = std::move(rest);
+      pool.Add(std::move(text), piece);
+      while (pool.pending() > pool.ahead()) {
+        if (!pool.TakeFront(join)) return false;
+      }
+      bounds.push_back(windowStart_ + end);
+      windowStart_ += end;
+      searched -= std::min(searched, end);
+      continue;
+    }
     pool.Add(window_.substr(start, end - start), piece);
     while (pool.pending() > pool.ahead()) {
       if (!pool.TakeFront(join)) return false;
