@@ -105,15 +105,33 @@ void ConvertDateCell(const host::Range& cell, const ConversionContext& context) 
   GiveDateFormat(cell, text, context);
 }
 
+namespace {
+
+// The composed code of `pickers`: the pickers are read at every date cell, but change seldom,
+// so the code is composed again only when they do. One per thread (files convert at once).
+const std::string& ComposedFor(const PickerValues& pickers) {
+  thread_local PickerValues last;
+  thread_local std::string code;
+  thread_local bool composed = false;
+  if (!composed || pickers != last) {
+    code = ComposeDateFormat(pickers);
+    last = pickers;
+    composed = true;
+  }
+  return code;
+}
+
+}  // namespace
+
 void GiveDateFormat(const host::Range& cell, std::string_view text,
                     const ConversionContext& context) {
   std::string code;
   switch (context.options.Output()) {
     case OutputMode::Formatted:
-      code = ComposeDateFormat(context.options.Pickers());
+      code = ComposedFor(context.options.Pickers());
       break;
     case OutputMode::Text:
-      code = std::string(kTextDatePrefix) + ComposeDateFormat(context.options.Pickers());
+      code = std::string(kTextDatePrefix) + ComposedFor(context.options.Pickers());
       break;
     case OutputMode::None:
       return;

@@ -34,7 +34,12 @@ class Styles {
   // FormatOf only reads, and may be called on several threads at once.
   void CompileAll();
   // Compiles `code`; throws numfmt::FormatError when the code would be refused.
-  void Check(std::string_view code) { cache_.Get(code); }
+  void Check(std::string_view code) {
+    // A conversion gives cell after cell the same code: it is looked up once.
+    if (code == checked_) return;
+    cache_.Get(code);
+    checked_ = std::string(code);
+  }
   // Whether cells of format `xf` are locked (the default) for sheet protection.
   bool IsLocked(std::uint32_t xf) const;
   // The cell format to give a cell of format `xf` for number-format `code`: an equal existing
@@ -75,6 +80,7 @@ class Styles {
   // The results of XfWithFormat for the code last written, by the cell's format: a batch
   // writes one code to many cells.
   std::string memoCode_;
+  std::string checked_;  // the last code Check accepted
   std::vector<std::int64_t> memo_;
   numfmt::FormatCache cache_;
   bool created_ = false;
