@@ -74,7 +74,6 @@ int main(int argc, char** argv) {
     options.readThreads = threads;
     options.saveThreads = threads;
     options.visitThreads = threads;
-    if (getenv("KEEP_ALL")) options.keptSheetTextLimit = std::uint64_t{1} << 30;
     auto app = orv::host::CreateBuiltinApplication(options);
     orv::host::Workbook& book = app->Workbooks().Open(copy.string());
     opened = Clock::now();

@@ -28,7 +28,6 @@ inline bool Named(const char* name, const std::string& want) {
   return false;
 }
 
-
 bool ParseNumber(std::string_view s, double& value) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
     s.remove_prefix(1);

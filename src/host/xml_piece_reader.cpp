@@ -215,23 +215,19 @@ bool XmlPieceReader::Run(unsigned flags, unsigned threads, const ReadPiece& read
       if (!Fill()) return false;
     }
     const std::size_t end = cut != std::string::npos ? cut : close;
-    if (cut != std::string::npos && start == 0) {
-      // The window becomes the piece and only what follows it is copied: the window holds a
-      // piece and what was read ahead, so this moves about half the bytes erasing would.
+    // A piece from the window's start takes the window and only what follows it is copied
+    // back (about half the bytes a copy and an erase would move); the last piece is copied,
+    // as the skeleton needs the window whole.
+    const bool taken = cut != std::string::npos && start == 0;
+    if (taken) {
       std::string rest = window_.substr(end);
       std::string text = std::move(window_);
       text.resize(end);
       window_ = std::move(rest);
       pool.Add(std::move(text), piece);
-      while (pool.pending() > pool.ahead()) {
-        if (!pool.TakeFront(join)) return false;
-      }
-      bounds.push_back(windowStart_ + end);
-      windowStart_ += end;
-      searched -= std::min(searched, end);
-      continue;
+    } else {
+      pool.Add(window_.substr(start, end - start), piece);
     }
-    pool.Add(window_.substr(start, end - start), piece);
     while (pool.pending() > pool.ahead()) {
       if (!pool.TakeFront(join)) return false;
     }
@@ -247,7 +243,7 @@ bool XmlPieceReader::Run(unsigned flags, unsigned threads, const ReadPiece& read
       return true;
     }
     // What is parsed is dropped: the window holds about two pieces at most.
-    window_.erase(0, end);
+    if (!taken) window_.erase(0, end);
     windowStart_ += end;
     searched -= std::min(searched, end);
     start = 0;
