@@ -178,10 +178,22 @@ class Application {
   virtual std::string Value() const { return std::string(kName); }
 };
 
+// How far a host call has gone into the file it works on, for a person to see, and so that a
+// window can keep its events turning during a long call.
+class HostProgress {
+ public:
+  virtual ~HostProgress() = default;
+  // Called on the thread that called into the host, again and again during a long call (every
+  // 50 ms or so where the host can); `fraction` is the part of the file's work done, 0 to 1, or
+  // negative when the host cannot tell.
+  virtual void Tick(double fraction) = 0;
+};
+
 // How a built-in host instance is set up.
 struct HostOptions {
   numfmt::Locale locale = numfmt::Locale::EnglishUS();
   HostUi* ui = nullptr;  // none: Visible is remembered only, InputBox returns no range
+  HostProgress* progress = nullptr;  // none: nobody is told
   // Test hook: a save's write to disk fails, as on a full disk, after this many bytes; -1 never.
   long long failSaveAfterBytes = -1;
   // The largest worksheet part (in bytes, inflated) whose text is kept from opening to saving,
