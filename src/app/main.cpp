@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "settings/settings_store.h"
+#include "startup/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   int tries = 0;
   QObject::connect(frameWait, &QTimer::timeout, &window, [&window, frameWait, tries]() mutable {
     const bool framed = window.frameGeometry().size() != window.size();
-    if (framed) orv::app::CentreOnScreen(window);
+    if (framed) orv::startup::CentreOnScreen(window);
     if (framed || ++tries >= 40) frameWait->deleteLater();
   });
   frameWait->start(25);

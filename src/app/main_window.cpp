@@ -72,12 +72,12 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::Form_Load() {
   const std::string& folder = startup_.programFolder;
-  CentreOnScreen(*this);
+  startup::CentreOnScreen(*this);
   ApplySkin(*this, folder);
   // A cursor file that cannot be read as a cursor leaves the hand an arrow.
   const std::string cursorPath = folder + "/" + kHandCursorFile;
-  if (FileExists(cursorPath)) pointer_.SetHand(LoadCursorFile(cursorPath));
-  OpenHomePageAtRandom(startup_.random, startup_.openUrl);
+  if (startup::FileExists(cursorPath)) pointer_.SetHand(LoadCursorFile(cursorPath));
+  startup::OpenHomePageAtRandom(startup_.random, startup_.openUrl);
   splash_ = std::make_unique<splash::Splash>(store_, folder, startup_.pause);
   splash_->SplashShow();
   setWindowTitle(QStringLiteral("Orvandel"));

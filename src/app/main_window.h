@@ -13,7 +13,6 @@
 #include "app/file_dialog.h"
 #include "app/folder_commands.h"
 #include "app/qt_prompts.h"
-#include "app/startup.h"
 #include "app/status_line.h"
 #include "batch/builtin_host.h"
 #include "convert/conversion_options.h"
@@ -21,6 +20,7 @@
 #include "filelist/file_list.h"
 #include "settings/settings_store.h"
 #include "splash/splash.h"
+#include "startup/startup.h"
 
 class QCheckBox;
 class QLabel;
@@ -35,9 +35,9 @@ namespace orv::app {
 // What start-up takes from outside the window; tests replace any of it.
 struct Startup {
   // The folder of the optional files: Samples/, Splash/, HAND-M.CUR, x/o.cjs.
-  std::string programFolder = ProgramFolder();
-  RandomSource random = SystemRandom();
-  UrlOpener openUrl = DesktopUrlOpener();
+  std::string programFolder = startup::ProgramFolder();
+  startup::RandomSource random = startup::SystemRandom();
+  startup::UrlOpener openUrl = startup::DesktopUrlOpener();
   splash::Splash::PauseFunction pause = splash::Pause;
   // The dialog of "Add Excel Files"; Qt's own when none is given.
   std::shared_ptr<OpenFileDialog> fileDialog;

@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QStringDecoder>
 
-#include "app/startup.h"
+#include "startup/startup.h"
 
 namespace orv::app {
 namespace {
@@ -57,7 +57,7 @@ void ApplyDesignLook(QMainWindow& window) {
 
 void ApplySkin(QMainWindow& window, const std::string& programFolder) {
   const std::string path = programFolder + "/" + kSkinFile;
-  if (!FileExists(path)) return;
+  if (!startup::FileExists(path)) return;
   const QColor face = QApplication::palette().color(QPalette::Button);
   ColourBackgrounds(window, face);
   QFile file(QString::fromStdString(path));

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/startup.h"
+#include "startup/startup.h"
 
 namespace orv::splash {
 namespace {
@@ -90,7 +90,7 @@ Splash::Splash(settings::SettingsStore& store, std::string programFolder, PauseF
 void Splash::SplashShow() {
   if (store_.ReadNumber("ShowAgain", 0) != 0) return;
   const std::string path = programFolder_ + "/Splash/" + FirstFileName(programFolder_ + "/Splash");
-  if (!app::FileExists(path) || !std::filesystem::is_regular_file(path)) return;
+  if (!startup::FileExists(path) || !std::filesystem::is_regular_file(path)) return;
   // A first file that is no picture shows nothing, and start-up goes on.
   QPixmap picture;
   if (!picture.load(QString::fromStdString(path)) || picture.isNull()) return;
@@ -103,8 +103,8 @@ void Splash::SplashShow() {
   lines_->setGeometry(0, 0, width(), height());
   lines_->raise();
   show();
-  app::CentreOnScreen(*this);
-  pause_(app::InDevelopmentEnvironment() ? 0.4 : 4.0);
+  startup::CentreOnScreen(*this);
+  pause_(startup::InDevelopmentEnvironment() ? 0.4 : 4.0);
   hide();
 }
 

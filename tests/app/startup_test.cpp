@@ -1,6 +1,6 @@
 // The window's start-up as a person meets it: the order of Form_Load against a program folder
-// holding a splash picture, a skin and a cursor file; the start-up routines; the splash screen;
-// the end of the program.
+// holding a splash picture, a skin and a cursor file; the splash screen; the end of the program.
+// The start-up routines themselves are tested in tests/startup.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 #include "app/artwork.h"
 #include "app/quiet_startup.h"
 #include "app/skin.h"
-#include "app/startup.h"
 #include "test_application.h"
 
 namespace orv::app {
@@ -119,33 +118,6 @@ TEST_F(StartupTest, FormLoadRunsItsStepsInOrder) {
   EXPECT_EQ(w.Combo(0)->currentText(), "dd");
   ASSERT_NE(w.SplashWindow(), nullptr);
   EXPECT_FALSE(w.SplashWindow()->isVisible()) << "hidden again, still loaded";
-}
-
-TEST_F(StartupTest, HomePageOpensOnOneStartInAHundred) {
-  std::vector<std::string> opened;
-  const UrlOpener open = [&](std::string_view url) { opened.emplace_back(url); };
-  // n = whole part of (r * 100) + 1; only n = 7 opens.
-  for (double r : {0.0, 0.0599, 0.07, 0.5, 0.9999}) OpenHomePageAtRandom([r] { return r; }, open);
-  EXPECT_TRUE(opened.empty());
-  int draws = 0;
-  for (int i = 0; i < 100; ++i) OpenHomePageAtRandom([&] { return (draws++ + 0.5) / 100; }, open);
-  EXPECT_EQ(opened, std::vector<std::string>{std::string(kHomePage)});
-}
-
-TEST_F(StartupTest, FileExistsAndCentreOnScreen) {
-  EXPECT_FALSE(FileExists(""));
-  EXPECT_FALSE(FileExists(Folder() + "/no such folder/file"));
-  AddCursor();
-  EXPECT_TRUE(FileExists(Folder() + "/" + kHandCursorFile));
-
-  const QRect screen = QApplication::primaryScreen()->geometry();
-  QWidget wide;
-  wide.resize(screen.width(), 100);
-  CentreOnScreen(wide);
-  EXPECT_EQ(wide.pos().x(), 0);
-  wide.resize(screen.width() + 200, screen.height() + 51);
-  CentreOnScreen(wide);
-  EXPECT_EQ(wide.pos(), QPoint(-100, -26));  // negative edges, not clamped
 }
 
 TEST_F(StartupTest, SplashIsLeftOutWhenSwitchedOffMissingOrNotAPicture) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The small start-up routines shared by the main window and the splash screen.
+// The small start-up routines shared by the main window and the splash screen. They sit below
+// both windows, so neither reaches into the other's folder for them.
 
 #include <functional>
 #include <string>
@@ -8,7 +9,7 @@
 
 class QWidget;
 
-namespace orv::app {
+namespace orv::startup {
 
 // The maker's home page, opened on about one start in a hundred.
 inline constexpr std::string_view kHomePage = "https://orvandel.example/";
@@ -40,4 +41,4 @@ UrlOpener DesktopUrlOpener();
 // Draws n = whole part of (random * 100) + 1; when n is 7 opens the home page.
 void OpenHomePageAtRandom(const RandomSource& random, const UrlOpener& open);
 
-}  // namespace orv::app
+}  // namespace orv::startup

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "startup/startup.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace orv::app {
+namespace orv::startup {
 
 std::string ProgramFolder() {
   return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
@@ -58,4 +58,4 @@ void OpenHomePageAtRandom(const RandomSource& random, const UrlOpener& open) {
   if (n == 7) open(kHomePage);
 }
 
-}  // namespace orv::app
+}  // namespace orv::startup
