@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "batch/host_checks.h"
 #include "batch/step_runner.h"
 #include "filelist/folder_walk.h"
+#include "filelist/sample_copies.h"
 #include "numfmt/locale.h"
 
 namespace orv::app {
@@ -334,6 +336,11 @@ void MainWindow::PushButton2_Click() {
   batch::BatchRun(files_, *this, hosts_, prompts_, pointer_, statusLine_.get()).Run();
 }
 
+std::string UserSampleFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString() +
+         "/Samples";
+}
+
 std::string MainWindow::SampleFolder() const {
   if (!sampleFolder_.empty()) return sampleFolder_;
   return startup_.programFolder + "/Samples";
@@ -343,6 +350,7 @@ void MainWindow::PushButton3_Click() {
   std::vector<std::string> names;
   size_t position = 0;
   const std::string folder = SampleFolder();
+  const std::string& copies = startup_.sampleCopies;
   using batch::Next;
   batch::RunSteps(
       "PushButton3_Click",
@@ -355,7 +363,8 @@ void MainWindow::PushButton3_Click() {
           {102, [&] { return position < names.size() ? Next::GoOn() : Next::GoTo(106); }},
           {104,
            [&] {
-             AppendFile(filelist::JoinFolderName(folder, names[position++]));
+             // The list gets the user's copy, fresh from the installed sample.
+             AppendFile(filelist::RefreshSampleCopy(folder, copies, names[position++]));
            },
            Next::GoTo(102)},
           {106,
@@ -369,7 +378,7 @@ void MainWindow::PushButton3_Click() {
           {108,
            [&] {
              // The program shows nothing of its own when the folder cannot be opened.
-             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(copies)));
            }},
       },
       prompts_);

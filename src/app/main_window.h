@@ -32,10 +32,16 @@ class QTreeWidget;
 
 namespace orv::app {
 
+// The user's own folder of sample copies: the application's data folder, followed by
+// "/Samples" (~/.local/share/Orvandel/Samples).
+std::string UserSampleFolder();
+
 // What start-up takes from outside the window; tests replace any of it.
 struct Startup {
   // The folder of the optional files: Samples/, Splash/, HAND-M.CUR, x/o.cjs.
   std::string programFolder = startup::ProgramFolder();
+  // Where "Load Sample/Example Files" puts the user's copies of the samples it lists.
+  std::string sampleCopies = UserSampleFolder();
   startup::RandomSource random = startup::SystemRandom();
   startup::UrlOpener openUrl = startup::DesktopUrlOpener();
   splash::Splash::PauseFunction pause = splash::Pause;
@@ -95,8 +101,12 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   void RemoveSelected();
   // The folder scan and the drop on the list.
   FolderCommands& Folders() { return *folders_; }
-  // Where "Load Sample/Example Files" looks, instead of the folder beside the program.
-  void UseSampleFolder(std::string folder) { sampleFolder_ = std::move(folder); }
+  // Where "Load Sample/Example Files" looks, instead of the folder beside the program, and
+  // where it puts the copies it lists.
+  void UseSampleFolder(std::string folder, std::string copies) {
+    sampleFolder_ = std::move(folder);
+    startup_.sampleCopies = std::move(copies);
+  }
 
   // Controls by their names, for the handlers that read them while they work.
   QTreeWidget* ListView1() const { return listView1_; }

@@ -1,7 +1,8 @@
 #pragma once
 
-// A start-up for tests: a program folder of the test's own (empty unless the test fills it),
-// a random source that never opens the home page, and a pause that only records its length.
+// A start-up for tests: a program folder of the test's own (empty unless the test fills it), the
+// user's sample copies inside it, a random source that never opens the home page, and a pause
+// that only records its length.
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct StartupLog {
 inline Startup QuietStartup(const std::string& programFolder, StartupLog* log = nullptr) {
   Startup s;
   s.programFolder = programFolder;
+  s.sampleCopies = programFolder + "/user data/Samples";
   s.random = [] { return 0.5; };
   s.openUrl = [log](std::string_view url) {
     if (log != nullptr) log->opened.emplace_back(url);

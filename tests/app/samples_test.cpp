@@ -1,6 +1,7 @@
 // The bundled samples end to end: "Load Sample/Example Files", then "Start Changing" with the
-// default choices. Every cell whose text reads as a date gets the new format and nothing else
-// changes, as openpyxl (an independent reader) sees the saved files.
+// default choices. The run works on the user's copies: every cell of theirs whose text reads as a
+// date gets the new format and nothing else changes, as openpyxl (an independent reader) sees the
+// saved files, while the installed samples stay as they were; the next load starts afresh.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "convert/date_format.h"
 #include "convert/is_date_text.h"
 #include "convert/range_conversion.h"
+#include "filelist/folder_walk.h"
 #include "host/object_model.h"
 #include "test_application.h"
 
@@ -99,8 +101,10 @@ TEST_F(SamplesTest, EveryDateOfTheSamplesChangesAndNothingElse) {
     GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
   }
   const fs::path source = fs::path(ORV_FIXTURES_DIR).parent_path().parent_path() / "samples";
-  QTemporaryDir copy;
-  const std::string folder = copy.path().toStdString();
+  QTemporaryDir installed;
+  const std::string folder = installed.path().toStdString();
+  QTemporaryDir user;
+  const std::string copies = user.path().toStdString() + "/Orvandel/Samples";
   size_t books = 0;
   for (const auto& e : fs::directory_iterator(source)) {
     fs::copy_file(e.path(), folder + "/" + e.path().filename().string());
@@ -141,15 +145,21 @@ TEST_F(SamplesTest, EveryDateOfTheSamplesChangesAndNothingElse) {
   EXPECT_EQ(before.at("SHEETS Chart sheet.xlsx"), "Sales|Chart|Notes");
 
   window_.Check4()->setChecked(false);  // "Skip First Row" would keep the top rows' dates
-  window_.UseSampleFolder(folder);
+  window_.UseSampleFolder(folder, copies);
   AnswerBoxes();
   window_.PushButton3_Click();
   ASSERT_EQ(window_.Files().Count(), static_cast<int>(books));
+  const std::vector<std::string> listed = filelist::ListFolderFiles(folder, "*.*");
+  for (int i = 1; i <= window_.Files().Count(); ++i) {
+    EXPECT_EQ(window_.Files().EntryAt(i), copies + "/" + listed[static_cast<size_t>(i - 1)])
+        << "the user's copies, in the installed folder's order";
+  }
   window_.PushButton2_Click();
   ASSERT_EQ(shown_.size(), 2u);
   EXPECT_EQ(shown_[1], "Done.");
 
-  const auto after = Dump(folder);
+  EXPECT_EQ(Dump(folder), before) << "the installed samples are never written";
+  const auto after = Dump(copies);
   const std::string format = convert::ComposeDateFormat(window_.PickerValues());
   ASSERT_EQ(after.size(), before.size());
   int changed = 0;
@@ -165,6 +175,11 @@ TEST_F(SamplesTest, EveryDateOfTheSamplesChangesAndNothingElse) {
     }
   }
   EXPECT_EQ(changed, static_cast<int>(dateCells.size()));
+
+  // Loading again lists fresh copies (each sample a second time), as shipped.
+  window_.PushButton3_Click();
+  EXPECT_EQ(window_.Files().Count(), static_cast<int>(2 * books));
+  EXPECT_EQ(Dump(copies), before);
 }
 
 }  // namespace
