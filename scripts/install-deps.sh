@@ -18,6 +18,8 @@ packages=(
   time zip unzip
   # Metric-compatible stand-in for the window's Arial, so captions fit their designed widths.
   fonts-liberation
+  # The Debian package's checks (lintian, AppStream metadata) and the root it is installed into.
+  lintian appstream debootstrap
 )
 
 missing=()

@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     (args.empty() ? std::cerr : std::cout) << kUsage;
     return args.empty() ? orv::cli::kExitUsage : orv::cli::kExitOk;
   }
+  if (args[0] == "--version") {
+    std::cout << "orvandel-cli " << ORV_VERSION << "\n";
+    return orv::cli::kExitOk;
+  }
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "show") return orv::cli::RunShow(args);
