@@ -15,6 +15,8 @@ skip() { echo "SKIP: $*"; exit 77; }
 reason=$(debian_base_root) || skip "$reason"
 work=$(mktemp -d /var/tmp/orvandel-package-test.XXXXXX)
 trap 'debian_work_root_remove "$work"' EXIT
+# A test stopped from outside still unmounts its root.
+trap 'exit 1' TERM INT HUP
 debian_work_root "$work" || skip "cannot set up a root of its own in $work"
 root=$work/root
 
