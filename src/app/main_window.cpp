@@ -337,8 +337,9 @@ void MainWindow::PushButton2_Click() {
 }
 
 std::string UserSampleFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString() +
-         "/Samples";
+  // Without a home the platform names no data folder; the copies then have nowhere to go.
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  return data.isEmpty() ? std::string() : data.toStdString() + "/Samples";
 }
 
 std::string MainWindow::SampleFolder() const {

@@ -78,6 +78,7 @@ void WriteReplacing(const std::string& folder, const std::string& target,
 std::string RefreshSampleCopy(const std::string& installed, const std::string& copies,
                               std::string_view name) {
   const std::string source = JoinFolderName(installed, name);
+  if (copies.empty()) Fail("Cannot copy the sample '" + source + "'", "the user has no data folder");
   std::error_code ec;
   if (fs::equivalent(installed, copies, ec) && !ec) return source;
 

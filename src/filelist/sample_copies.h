@@ -24,7 +24,8 @@ class SampleCopyError : public std::runtime_error {
 // left alone. `copies` and its parents are made when missing. The new copy is written beside the
 // old one and renamed over it, so a failed copy leaves the old one whole, and it gets the user's
 // default permissions, whatever those of the installed file (read-only there). When `copies` is
-// `installed` itself, nothing is copied. Throws SampleCopyError.
+// `installed` itself, nothing is copied. Throws SampleCopyError, also for an empty `copies` (the
+// user has no data folder).
 std::string RefreshSampleCopy(const std::string& installed, const std::string& copies,
                               std::string_view name);
 

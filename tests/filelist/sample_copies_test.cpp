@@ -125,6 +125,10 @@ TEST_F(SampleCopiesTest, FailuresNameTheFileAndKeepWhatWasThere) {
     EXPECT_NE(std::string(e.what()).find("blocked/Samples"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Read(root_ / "blocked/Samples"), "a file");
+
+  // No data folder at all: not the root of the file system.
+  EXPECT_THROW(RefreshSampleCopy(installed_.string(), "", "Orders.xlsx"), SampleCopyError);
+  EXPECT_FALSE(fs::exists("/Orders.xlsx"));
 }
 
 }  // namespace

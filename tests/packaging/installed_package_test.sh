@@ -31,7 +31,13 @@ install() {
 if ! install >"$work/apt.log" 2>&1; then
   # The kept root's package lists may be older than the mirror.
   in_root "$root" apt-get update -qq >>"$work/apt.log" 2>&1 || true
-  install >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt could not install the package"; }
+  if ! install >>"$work/apt.log" 2>&1; then
+    cat "$work/apt.log" >&2
+    if grep -qE "Temporary failure resolving|Could not resolve|Failed to fetch|Unable to connect" "$work/apt.log"; then
+      skip "the Debian mirror cannot be reached for the package's dependencies"
+    fi
+    fail "apt could not install the package"
+  fi
 fi
 in_root "$root" dpkg-query -W -f='${Status}' orvandel | grep -q "install ok installed" ||
   fail "the package is not installed"
