@@ -239,9 +239,10 @@ std::optional<double> DateTextReader::Impl::Value(const Fields& f, bool* dated) 
   if (dateFields == 1 || dateFields > 3) return {};
   if (timeGroup >= 0 && dateFields > 0) {
     if (timeGroup != 0 && timeGroup != groups - 1) return {};
-    // The platform refuses an hour with AM/PM but no minutes after a date ("1999 January 3,
-    // 9AM"), though it takes one before it ("3 am 1 2").
-    if (timeGroup == groups - 1 && timeFields == 1) return {};
+    // An hour with AM/PM but no minutes after a date: the platform takes it after a day and a
+    // month ("1 2 3 am", as "3 am 1 2" before them) and refuses it after a full date ("1999
+    // January 3, 9AM").
+    if (timeGroup == groups - 1 && timeFields == 1 && dateFields == 3) return {};
   }
 
   double fraction = 0;
