@@ -128,6 +128,9 @@ TEST(LocaleTags, NamesFollowThePlatformTableNotCldr) {
       {"[$-408]h AM/PM", "1 \u03bc\u03bc", "ell.nls: LOCALE_S2359 (CLDR \"\u03bc.\u03bc.\")"},
       {"[$-40D]ddd", "\u05d3", "heb.nls: one letter (CLDR \"\u05d9\u05d5\u05dd \u05d3\u05f3\")"},
       {"[$-40E]h AM/PM", "1 du.", "hun.nls: designators of its own"},
+      {"[$-C04]mmmm ddd", "March Wed", "zhh.nls: zh-HK's regional data has English names"},
+      {"[$-436]h AM/PM", "1 nm", "afk.nls: a PM designator of its own, no AM one"},
+      {"[$-41B]mmm", "III", "sky.nls: Roman numerals, as Czech"},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(c.code, kWednesday), c.expected) << c.code << ": " << c.why;
 }
@@ -151,8 +154,10 @@ TEST(LocaleTags, LocalesWithoutDesignatorsShowEnglishOnes) {
 }
 
 TEST(LocaleTags, IdsSharingALocaleShareItsNames) {
-  // "40A" and "C0A" differ in sort order only; the language tag names the same locale.
-  EXPECT_EQ(ReadLocaleTag("40A").names, ReadLocaleTag("C0A").names);
+  // A language tag names the same locale as its id; "C0A" and "40A" differ in sort order only
+  // and carry the same names (esn.nls, esp.nls).
+  EXPECT_EQ(ReadLocaleTag("ru-RU").names, ReadLocaleTag("419").names);
+  EXPECT_EQ(Show("[$-C0A]mmm ddd", kWednesday), Show("[$-40A]mmm ddd", kWednesday));
   EXPECT_EQ(Show("[$-C0A]mmm ddd", kWednesday), "mar mi\u00e9");
   EXPECT_EQ(Show("[$-da-DK]ddd", kWednesday), "on");
   EXPECT_EQ(Show("[$-de-DE]mmm", kWednesday), "Mrz");
