@@ -76,8 +76,8 @@ TEST(DisplayRows, TextBesideTheFractionBar) {
 }
 
 // A condition picks a section for any number it holds for, and the number keeps its sign
-// there; only the second of two unconditioned sections stands for negatives and drops it
-// (-25 under "[<=-25]General" shows "-25" in the application's own table).
+// there (-25 under "[<=-25]General" shows "-25" in the application's own table); a section
+// without a condition that only negative numbers reach stands for negatives and drops it.
 TEST(DisplayRows, NegativeNumbersUnderConditions) {
   ExpectRows({
       {"[<=-25]General;[>=25]General;General", -25, "-25"},
@@ -90,6 +90,13 @@ TEST(DisplayRows, NegativeNumbersUnderConditions) {
       {"[Red][<=100]0;[Blue][>100]0", -7, "-7"},
       {"[=50]General;000", 49, "049"},
       {"0;(0)", -5, "(5)"},
+  });
+  // The second section, without a condition, drops the sign when the first takes every number
+  // from a bound of zero or below upwards, so that only negatives reach it (the application's
+  // texts as its library authors reported them in the public issue on conditional formats).
+  ExpectRows({
+      {"[>=-1]0;0", -2, "2"},
+      {"[>=1]0;0", -2, "-2"},
   });
 }
 
