@@ -239,9 +239,10 @@ std::optional<double> DateTextReader::Impl::Value(const Fields& f, bool* dated) 
   if (dateFields == 1 || dateFields > 3) return {};
   if (timeGroup >= 0 && dateFields > 0) {
     if (timeGroup != 0 && timeGroup != groups - 1) return {};
-    // The platform refuses an hour with AM/PM but no minutes after a date ("1999 January 3,
-    // 9AM"), though it takes one before it ("3 am 1 2").
-    if (timeGroup == groups - 1 && timeFields == 1) return {};
+    // An hour with AM/PM but no minutes after a date: the platform takes it after a day and a
+    // month ("1 2 3 am", as "3 am 1 2" before them) and refuses it after a full date ("1999
+    // January 3, 9AM").
+    if (timeGroup == groups - 1 && timeFields == 1 && dateFields == 3) return {};
   }
 
   double fraction = 0;
@@ -328,15 +329,33 @@ DateTextReader::~DateTextReader() { delete impl_; }
 
 bool DateTextReader::IsDate(std::string_view text) const { return impl_->Read(text).has_value(); }
 
+namespace {
+
+// Whether two locales read names alike: a format's language whose names are the user's own
+// reads as the user's dates (a tag for the user's own locale may still carry the platform's
+// names, not the host's, so the locale's name does not tell).
+bool SameNames(const Locale& a, const Locale& b) {
+  return a.monthNames == b.monthNames && a.monthAbbrevs == b.monthAbbrevs &&
+         a.dayNames == b.dayNames && a.dayAbbrevs == b.dayAbbrevs;
+}
+
+}  // namespace
+
 const DateTextReader::Impl& DateTextReader::ReaderFor(const Locale* formatNames) const {
-  if (formatNames == nullptr || formatNames->name == locale_.name) return *impl_;
+  if (formatNames == nullptr || formatNames == &locale_) return *impl_;
   const std::lock_guard<std::mutex> lock(formatReaders_->mutex);
   for (const auto& [names, impl] : formatReaders_->readers) {
-    if (names == formatNames) return *impl;
+    if (names == formatNames) return impl ? *impl : *impl_;
   }
-  formatReaders_->readers.emplace_back(formatNames,
-                                       std::make_unique<Impl>(locale_, formatNames, year_));
-  return *formatReaders_->readers.back().second;
+  // A language whose names are the user's own reads as the user's dates (an empty entry).
+  std::unique_ptr<Impl> impl;
+  if (!SameNames(*formatNames, locale_) || formatNames->am != locale_.am ||
+      formatNames->pm != locale_.pm) {
+    impl = std::make_unique<Impl>(locale_, formatNames, year_);
+  }
+  formatReaders_->readers.emplace_back(formatNames, std::move(impl));
+  const auto& made = formatReaders_->readers.back().second;
+  return made ? *made : *impl_;
 }
 
 bool DateTextReader::IsDate(std::string_view text, const Locale* formatNames) const {
@@ -358,11 +377,6 @@ bool SameSettings(const Locale& a, const Locale& b) {
   return a.name == b.name && a.dateOrder == b.dateOrder && a.dateSeparator == b.dateSeparator &&
          a.timeSeparator == b.timeSeparator && a.decimalSeparator == b.decimalSeparator &&
          a.thousandsSeparator == b.thousandsSeparator && a.am == b.am && a.pm == b.pm;
-}
-
-bool SameNames(const Locale& a, const Locale& b) {
-  return a.monthNames == b.monthNames && a.monthAbbrevs == b.monthAbbrevs &&
-         a.dayNames == b.dayNames && a.dayAbbrevs == b.dayAbbrevs;
 }
 
 }  // namespace

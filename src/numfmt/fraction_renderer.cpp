@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -55,7 +56,11 @@ void RenderFraction(const Program& p, const Section& s, double v, bool negative,
     f = {std::round(frac * static_cast<double>(s.fixedDenominator)),
          static_cast<double>(s.fixedDenominator)};
   } else {
-    f = Approximate(frac, std::pow(10.0, s.denDigits < 15 ? s.denDigits : 15) - 1);
+    // The application looks no further than seven-digit denominators, however many places the
+    // code gives: 0.123251512342345 under "# ??/?????????" shows 480894/3901729, and the
+    // places left over stay blank.
+    constexpr int kMaxDenominatorDigits = 7;
+    f = Approximate(frac, std::pow(10.0, std::min(s.denDigits, kMaxDenominatorDigits)) - 1);
   }
   if (s.fractionHasInteger && f.numerator >= f.denominator) {
     whole += 1;

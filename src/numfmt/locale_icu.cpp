@@ -52,7 +52,7 @@ std::unique_ptr<Locale> Build(const NameRequest& r) {
   if (!r.genitive && !r.hijri && (language.size() == r.icuName.size() || CarriedByHost(r.icuName))) {
     if (auto own = Locale::FromName(r.icuName)) {
       auto l = std::make_unique<Locale>(*own);
-      ApplyNameOverrides(r.icuName, false, *l);
+      ApplyNames(r.icuName, r.platformLcid, false, *l);
       return l;
     }
   }
@@ -84,7 +84,7 @@ std::unique_ptr<Locale> Build(const NameRequest& r) {
     l->am = Utf8(ampm[0]);
     l->pm = Utf8(ampm[1]);
   }
-  ApplyNameOverrides(r.icuName, r.genitive, *l);
+  ApplyNames(r.icuName, r.platformLcid, r.genitive, *l);
   return l;
 }
 
@@ -96,6 +96,7 @@ const Locale* LanguageNames(const NameRequest& request) {
   std::string key = request.icuName;
   if (request.genitive) key += "|gen";
   if (request.hijri) key += "|hijri";
+  if (request.platformLcid != 0) key += "|" + std::to_string(request.platformLcid);
   const std::lock_guard<std::mutex> lock(mutex);
   auto it = built.find(key);
   if (it == built.end()) it = built.emplace(key, Build(request)).first;

@@ -16,6 +16,7 @@ struct NameRequest {
   std::string icuName;     // "bg_BG", "de", "es_ES" (keywords removed)
   bool genitive = false;   // full month names in the genitive ("1 января")
   bool hijri = false;      // month names of the Hijri calendar
+  unsigned platformLcid = 0;  // the locale id whose platform names apply; 0: none
 };
 
 // The names of a language; null when ICU knows no such language.
@@ -29,7 +30,14 @@ const DigitSet* NumeralDigits(unsigned numeral);
 std::string IcuNameForLcid(unsigned lcid);
 std::string IcuNameForLanguageTag(std::string_view tag);
 
-// Applies the overrides for `icuName` (exact name, then without keywords, then language).
-void ApplyNameOverrides(std::string_view icuName, bool genitive, Locale& locale);
+// Whether the platform table has names for `lcid` itself.
+bool HasPlatformNames(unsigned lcid);
+// The locale id of the platform's names for a language tag ("de-AT"); 0 when it has none.
+unsigned PlatformLcidForTag(std::string_view tag);
+
+// Puts the platform's names for `platformLcid` over ICU's, or, where the platform table has no
+// such locale, the recorded names for `icuName` (exact name, then without keywords, then
+// language); the application's recorded output goes over both.
+void ApplyNames(std::string_view icuName, unsigned platformLcid, bool genitive, Locale& locale);
 
 }  // namespace orv::numfmt::detail

@@ -43,9 +43,13 @@ void ApplyCalendar(unsigned calendar, LocaleTag& tag, bool& english) {
   }
 }
 
-// Windows language ids that name no language: neutral, the user's and the system's default.
+// Windows language ids that give no regional data: LANG_NEUTRAL with any sublanguage (the
+// user's and the system's default among them), and every neutral id, a primary language
+// with sublanguage 0 ("[$-1]", "[$-7]"): the platform's locale functions take only ids of an
+// installed locale, a language and a region, so a neutral id finds no names and the user's
+// show, as for an id no locale answers to.
 bool NamesNoLanguage(unsigned lcid) {
-  return lcid == 0 || lcid == 0x400 || lcid == 0x800 || lcid == 0x7F;
+  return (lcid & 0x3FFu) == 0 || (lcid >> 10) == 0;
 }
 
 // The Excel-only sublanguage 0x3F of a language ("FC19", "FC22", "FC23"): its full month
@@ -72,10 +76,17 @@ LocaleTag ReadLocaleTag(std::string_view id) {
     if (!NamesNoLanguage(lcid)) {
       request.genitive = (lcid >> 10) == kGenitiveSublanguage;
       // The genitive sublanguage is not a Windows one: ask ICU for the language's main region.
-      request.icuName = detail::IcuNameForLcid(request.genitive ? (lcid & 0x3FFu) | 0x400u : lcid);
+      const unsigned locale = request.genitive ? (lcid & 0x3FFu) | 0x400u : lcid;
+      request.icuName = detail::IcuNameForLcid(locale);
+      // An id the platform table lacks takes the entry of its language and region, if any:
+      // ids that differ only in sort order ("40A", "C0A") share the names.
+      request.platformLcid = detail::HasPlatformNames(locale)
+                                 ? locale
+                                 : detail::PlatformLcidForTag(request.icuName);
     }
   } else if (!id.empty()) {
     request.icuName = detail::IcuNameForLanguageTag(id);
+    request.platformLcid = detail::PlatformLcidForTag(request.icuName);
     request.genitive = ContainsNoCase(id, "-x-gen");
     if (IsHex(options) && options.size() <= 4) {
       const unsigned v = ParseHex(options);
@@ -88,6 +99,8 @@ LocaleTag ReadLocaleTag(std::string_view id) {
     tag.names = &Locale::EnglishUS();
   } else if (!request.icuName.empty()) {
     request.hijri = tag.calendar == LocaleTag::Calendar::Hijri;
+    // The platform's names are those of the Gregorian calendar.
+    if (request.hijri) request.platformLcid = 0;
     tag.names = detail::LanguageNames(request);
   }
   return tag;

@@ -85,7 +85,14 @@ class CompiledFormat final : public NumberFormat {
       if (c1.cmp != detail::Condition::Cmp::None) {
         if (c1.Matches(v)) return 1;
       } else if (n == 2 || v < 0) {
-        dropSign = n > 2 || c0.cmp == detail::Condition::Cmp::None;
+        // A section without a condition is the negative one, shown without the sign, when
+        // only negative numbers reach it: always past a third section, and in two sections
+        // when the first takes every number from a bound of zero or below upwards ("[>=-1]0;0"
+        // shows -2 as "2"; "[>=1]0;0" shows it as "-2").
+        using Cmp = detail::Condition::Cmp;
+        const bool restNegative = (c0.cmp == Cmp::Ge && c0.value <= 0) ||
+                                  (c0.cmp == Cmp::Gt && c0.value < 0);
+        dropSign = n > 2 || c0.cmp == Cmp::None || restNegative;
         return 1;
       }
     }

@@ -148,8 +148,18 @@ void SectionParser::BuildNumber() {
   }
   if (exp == items_.size()) {
     for (size_t i = 1; i + 1 < items_.size(); ++i) {
-      if (items_[i].kind == Raw::Slash && items_[i - 1].kind == Raw::Placeholder &&
+      if (items_[i].kind != Raw::Slash) continue;
+      if (items_[i - 1].kind == Raw::Placeholder &&
           (items_[i + 1].kind == Raw::Placeholder || IsLiteralDigit(items_[i + 1], pool_))) {
+        BuildFraction(i);
+        return;
+      }
+      // Text may stand on either side of the bar ("# ?? / ????", "? \"a\" / \"b\" ?"): the
+      // placeholders nearest to it are still the numerator and the denominator.
+      const size_t before = SkipText(i, -1);
+      const size_t after = SkipText(i, +1);
+      if (before < items_.size() && after < items_.size() &&
+          items_[before].kind == Raw::Placeholder && items_[after].kind == Raw::Placeholder) {
         BuildFraction(i);
         return;
       }
@@ -222,12 +232,30 @@ void SectionParser::BuildNumber() {
   }
 }
 
+// The first item from `from` in direction `step` that is not text; items_.size() when none.
+size_t SectionParser::SkipText(size_t from, int step) const {
+  size_t i = from;
+  while (true) {
+    if (step < 0 && i == 0) return items_.size();
+    i = step < 0 ? i - 1 : i + 1;
+    if (i >= items_.size()) return items_.size();
+    if (items_[i].kind != Raw::Literal && items_[i].kind != Raw::Blank) return i;
+  }
+}
+
 void SectionParser::BuildFraction(size_t slash) {
   section_.kind = SectionKind::Fraction;
-  size_t numStart = slash;
+  // The numerator's places end at the last placeholder before the bar, text between aside.
+  size_t numEnd = slash;
+  if (items_[slash - 1].kind != Raw::Placeholder) numEnd = SkipText(slash, -1) + 1;
+  size_t numStart = numEnd;
   while (numStart > 0 && items_[numStart - 1].kind == Raw::Placeholder) --numStart;
   // The denominator: placeholders, or the digits of a fixed denominator.
-  size_t denEnd = slash + 1;
+  size_t denStart = slash + 1;
+  if (items_[denStart].kind != Raw::Placeholder && !IsLiteralDigit(items_[denStart], pool_)) {
+    denStart = SkipText(slash, +1);
+  }
+  size_t denEnd = denStart;
   if (items_[denEnd].kind == Raw::Placeholder) {
     while (denEnd < items_.size() && items_[denEnd].kind == Raw::Placeholder) ++denEnd;
   } else {
@@ -271,10 +299,10 @@ void SectionParser::BuildFraction(size_t slash) {
       case Raw::Placeholder:
         if (i < numStart) {
           Emit(Op::Digit, static_cast<uint8_t>(it.ch));
-        } else if (i < slash) {
+        } else if (i < numEnd) {
           Emit(Op::NumDigit, static_cast<uint8_t>(it.ch));
           ++section_.numDigits;
-        } else if (i < denEnd) {
+        } else if (i >= denStart && i < denEnd) {
           Emit(Op::DenDigit, static_cast<uint8_t>(it.ch));
           ++section_.denDigits;
         } else {

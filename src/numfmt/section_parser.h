@@ -72,6 +72,7 @@ class SectionParser {
   void BuildDate();
   void BuildNumber();
   void BuildFraction(size_t slash);
+  size_t SkipText(size_t from, int step) const;
   void MergeLiterals();
 
   std::string_view code_;

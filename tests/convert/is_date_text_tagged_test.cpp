@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/is_date_text.h"
@@ -18,7 +19,8 @@ using numfmt::NumberFormat;
 
 constexpr double kWednesday = 45000.5729166667;  // 15 March 2023, 13:45
 
-// Every language tag of tests/data/numfmt/locale_tags.tsv that names a language of its own.
+// Every language tag of tests/data/numfmt/locale_tags.tsv that names a language, neutral ids
+// (one or two digits) among them.
 const char* const kTags[] = {
     "402", "2",   "403", "404", "C04", "405", "406", "407", "7",   "C07", "408", "40A", "C0A",
     "2C0A", "A",  "40B", "40C", "140C", "C",  "40D", "40E", "40F", "410", "411", "412", "413",
@@ -43,7 +45,9 @@ TEST(IsDateTextTagged, EveryShippedLanguageReadsBackForUsersOfOtherLanguages) {
         const std::string code = std::string("[$-") + tag + "]" + shape;
         const auto format = NumberFormat::Compile(code);
         const std::string text = format->Render(CellValue::Number(kWednesday), ctx);
-        ASSERT_NE(format->TaggedNames(), nullptr) << code;
+        // A neutral id (a language without a region) names no locale: the user's names show.
+        const bool neutral = std::string_view(tag).size() <= 2;
+        ASSERT_EQ(format->TaggedNames() == nullptr, neutral) << code;
         EXPECT_TRUE(reader.IsDate(text, format->TaggedNames()))
             << user << " reading " << code << ": " << text;
       }
@@ -74,7 +78,7 @@ TEST(IsDateTextTagged, ADotAfterTheDayBeforeAMonthNameMarksTheDay) {
   const DateTextReader reader(us, 2023);
   numfmt::RenderContext ctx;
   ctx.locale = &us;
-  for (const char* code : {"[$-407]dddd, d. mmmm yyyy", "[$-407]d. mmm yyyy", "[$-7]ddd, d. mmmm yyyy",
+  for (const char* code : {"[$-407]dddd, d. mmmm yyyy", "[$-407]d. mmm yyyy", "[$-407]ddd, d. mmmm yyyy",
                            "[$-C07]d. mmmm yyyy", "[$-406]d. mmmm yyyy", "[$-414]d. mmmm yyyy"}) {
     const auto format = NumberFormat::Compile(code);
     const std::string text = format->Render(CellValue::Number(kWednesday), ctx);

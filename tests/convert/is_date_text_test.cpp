@@ -168,5 +168,21 @@ TEST(IsDateTextOracle, PlainNumberRowsAreNumbers) {
   }
 }
 
+// A lone hour with AM/PM beside a day and a month, from the platform's own tests that the
+// oracle table does not carry (the reimplementation's vartest.c: "3 am 1 2" and "1 2 3 am" both
+// expect 2 January of the current year, 03:00), and the full date after which the platform
+// refuses it (extra_cases.tsv, "1999 January 3, 9AM").
+TEST(IsDateTextOracle, AnHourWithAmPmStandsBeforeOrAfterADayAndAMonth) {
+  const DateTextReader reader(numfmt::Locale::EnglishUS(), 2023);
+  constexpr double kSecondJanuaryThreeAm = 44928.125;  // 2023-01-02 03:00
+  for (const char* text : {"3 am 1 2", "1 2 3 am", "1 2, 3 AM"}) {
+    const auto v = reader.Parse(text);
+    ASSERT_TRUE(v.has_value()) << text;
+    EXPECT_NEAR(*v, kSecondJanuaryThreeAm, 1e-9) << text;
+  }
+  EXPECT_FALSE(reader.IsDate("1999 January 3, 9AM"));
+  EXPECT_FALSE(reader.IsDate("1 2 3 am 4.5"));  // a second time after the hour
+}
+
 }  // namespace
 }  // namespace orv::convert

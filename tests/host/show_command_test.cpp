@@ -70,7 +70,7 @@ TEST(ShowCommand, LocaleTaggedDatesShowTheirLanguage) {
   for (const std::string& line : ReadLines(Fixture("locales/opx-locales.show.tsv")))
     expected.push_back(book + "\t" + line);
   EXPECT_EQ(run.out, expected);
-  EXPECT_THAT(run.out, Contains(book + "\tbg 402\tB1\tсряда, 15 март 2023\tyes"));
+  EXPECT_THAT(run.out, Contains(book + "\tbg 402\tB1\tсряда, 15 Март 2023\tyes"));
 }
 
 // Usage errors exit with 2.

@@ -41,7 +41,15 @@ TEST(DisplayRows, LongFractionDenominators) {
       {"?/?????????", 0.1, "1/10       "},
       {kFiveDigits, 0.7071, "  7071/10000"},
   });
-  // Nine denominator digits come as close as a denominator below a thousand million allows.
+  // The application's own texts for a value whose closer fractions need eight or more
+  // denominator digits (checked against the application in the public issue on the fraction
+  // suite's padding): it stops at seven, and the unused places are blanks.
+  ExpectRows({
+      {"# ?" "?/?????????", 0.123251512342345, " 480894/3901729  "},
+      {"# ?" "? / ?????????", 0.123251512342345, " 480894 / 3901729  "},
+      {"\"s\"?" "?/?????????\"e\"", 0.123251512342345, "s480894/3901729  e"},
+  });
+  // Whatever the places, the fraction is the closest the denominators up to 9,999,999 give.
   for (double x : {3.14159265358979, 0.7071067811865, 1234567.891, -0.0001234}) {
     const std::string shown = NumberFormat::Compile(kNineDigits)->Render(CellValue::Number(x));
     const std::size_t slash = shown.find('/');
@@ -51,15 +59,25 @@ TEST(DisplayRows, LongFractionDenominators) {
     const double numerator = std::atof(shown.substr(blank + 1, slash - blank - 1).c_str());
     const double denominator = std::atof(shown.substr(slash + 1).c_str());
     ASSERT_GT(denominator, 0) << shown;
-    EXPECT_LT(denominator, 1e9) << shown;
+    EXPECT_LT(denominator, 1e7) << shown;
     const double magnitude = std::fabs(whole) + numerator / denominator;
     EXPECT_NEAR(magnitude, std::fabs(x), 1e-12 * std::max(1.0, std::fabs(x))) << shown;
   }
 }
 
+// Text between the placeholders and the bar: the placeholders nearest to the bar still hold the
+// numerator and the denominator (the application's texts, as reported with these codes in the
+// public issues on the fraction suite).
+TEST(DisplayRows, TextBesideTheFractionBar) {
+  ExpectRows({
+      {"# \"h\" ? \"a\" / \"b\" ?", 1.2, "1 h 1 a / b 5"},
+      {"# \"h\" ? \"a\" / \"b\" ?", 1, "1            "},
+  });
+}
+
 // A condition picks a section for any number it holds for, and the number keeps its sign
-// there; only the second of two unconditioned sections stands for negatives and drops it
-// (-25 under "[<=-25]General" shows "-25" in the application's own table).
+// there (-25 under "[<=-25]General" shows "-25" in the application's own table); a section
+// without a condition that only negative numbers reach stands for negatives and drops it.
 TEST(DisplayRows, NegativeNumbersUnderConditions) {
   ExpectRows({
       {"[<=-25]General;[>=25]General;General", -25, "-25"},
@@ -72,6 +90,13 @@ TEST(DisplayRows, NegativeNumbersUnderConditions) {
       {"[Red][<=100]0;[Blue][>100]0", -7, "-7"},
       {"[=50]General;000", 49, "049"},
       {"0;(0)", -5, "(5)"},
+  });
+  // The second section, without a condition, drops the sign when the first takes every number
+  // from a bound of zero or below upwards, so that only negatives reach it (the application's
+  // texts as its library authors reported them in the public issue on conditional formats).
+  ExpectRows({
+      {"[>=-1]0;0", -2, "2"},
+      {"[>=1]0;0", -2, "-2"},
   });
 }
 
