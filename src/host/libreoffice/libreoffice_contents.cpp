@@ -216,22 +216,26 @@ std::vector<std::string> ContentDifferences(const OfficeContents& loaded,
   return found;
 }
 
-std::vector<std::string> StoredResultDifferences(
-    const OfficeContents& loaded, const std::vector<std::vector<StoredResult>>& stored,
-    std::size_t limit) {
+std::vector<std::string> StoredResultDifferences(const OfficeContents& loaded,
+                                                 const std::vector<StoredSheet>& stored,
+                                                 std::size_t limit) {
   std::vector<std::string> found;
   const bool volatileResults = HasVolatileFunction(loaded);
-  for (std::size_t s = 0; s < std::min(loaded.size(), stored.size()); ++s) {
-    const std::vector<OfficeCell>& cells = loaded[s].cells;
-    for (const StoredResult& r : stored[s]) {
+  for (const StoredSheet& sheet : stored) {
+    const auto match = std::find_if(loaded.begin(), loaded.end(),
+                                    [&](const OfficeSheet& s) { return s.name == sheet.name; });
+    // A sheet the office does not show as one (a chart sheet, a macro sheet) has no cells.
+    if (match == loaded.end()) continue;
+    const std::vector<OfficeCell>& cells = match->cells;
+    for (const StoredResult& r : sheet.results) {
       if (found.size() >= limit) return found;
-      if (NamesVolatileFunction(r.formula)) continue;
       const auto it = std::lower_bound(
           cells.begin(), cells.end(), r, [](const OfficeCell& c, const StoredResult& at) {
             return c.row != at.row ? c.row < at.row : c.column < at.column;
           });
       const OfficeCell* cell =
           it != cells.end() && it->row == r.row && it->column == r.column ? &*it : nullptr;
+      if (cell != nullptr && NamesVolatileFunction(cell->formula)) continue;
       bool kept = cell != nullptr;
       std::string storedText;
       if (cell != nullptr) {
@@ -247,7 +251,8 @@ std::vector<std::string> StoredResultDifferences(
                    (cell->kind == OfficeCell::Kind::Error && r.text.rfind('#', 0) == 0);
             break;
           case StoredResult::Kind::Error:
-            kept = cell->kind == OfficeCell::Kind::Error;
+            kept = cell->kind == OfficeCell::Kind::Error &&
+                   (r.error == 0 || r.error == cell->error);
             break;
           case StoredResult::Kind::Other:
             kept = cell->kind != OfficeCell::Kind::Error;
@@ -259,10 +264,12 @@ std::vector<std::string> StoredResultDifferences(
         char number[40];
         std::snprintf(number, sizeof number, "%.17g", r.number);
         storedText = number;
+      } else if (r.kind == StoredResult::Kind::Error && r.error != 0) {
+        storedText = ErrorText(r.error);
       } else {
         storedText = "\"" + r.text + "\"";
       }
-      found.push_back(Place(loaded[s].name, r.row, r.column) + " (stored " + storedText +
+      found.push_back(Place(sheet.name, r.row, r.column) + " (stored " + storedText +
                       ", LibreOffice has " + (cell != nullptr ? Shown(cell) : "nothing") + ")");
     }
   }

@@ -46,8 +46,8 @@ std::vector<std::string> ContentDifferences(const OfficeContents& loaded,
 // from ReadStoredResults), as "Sheet!B2 (stored 42, LibreOffice has #NAME?)". Formulas with a
 // volatile function are not compared, and where the workbook has one, numbers may differ
 // (not their kind).
-std::vector<std::string> StoredResultDifferences(
-    const OfficeContents& loaded, const std::vector<std::vector<StoredResult>>& stored,
-    std::size_t limit);
+std::vector<std::string> StoredResultDifferences(const OfficeContents& loaded,
+                                                 const std::vector<StoredSheet>& stored,
+                                                 std::size_t limit);
 
 }  // namespace orv::host

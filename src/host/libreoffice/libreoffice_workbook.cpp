@@ -398,9 +398,9 @@ void LibreOfficeWorkbook::CheckCopy(const std::filesystem::path& copy) {
   std::string list;
   for (const std::string& d : differences) list += (list.empty() ? "" : ", ") + d;
   if (refusedResults) {
-    throw HostError("LibreOffice does not keep the results the file stores for its formulas (a "
-                    "function it lacks, or one it computes otherwise), and saving would store its "
-                    "own: " + list + ".",
+    throw HostError("LibreOffice does not keep the results the file stores for its formulas: it "
+                    "computes them anew (every formula of a .xls, and in any file a function it "
+                    "lacks) and gets others, which saving would store: " + list + ".",
                     path_);
   }
   throw HostError("LibreOffice's copy would change more than number formats: " + list + ".",

@@ -61,7 +61,8 @@ TEST(OfficeFaults, CliConvertsWhatTheOfficeKeepsAndLeavesTheRestAsItIs) {
   fs::create_directories(dir.path() / "config");
   fs::create_directories(dir.path() / "run");
   const std::vector<std::string> names = {"caps-stream.xls", "truncated.xls",
-                                          "unknown-function.ods", "precise-number.ods"};
+                                          "unknown-function.ods", "precise-number.ods",
+                                          "stale-result.xls"};
   std::string args;
   std::map<std::string, std::string> before;
   for (const std::string& name : names) {
@@ -75,7 +76,7 @@ TEST(OfficeFaults, CliConvertsWhatTheOfficeKeepsAndLeavesTheRestAsItIs) {
       "' convert --jobs 1 --format yyyy-mm-dd --scope workbook --no-skip-first-row" + args +
       " 2>/dev/null");
   EXPECT_EQ(r.exit, 1);
-  ASSERT_EQ(r.lines.size(), 4u) << r.out;
+  ASSERT_EQ(r.lines.size(), 5u) << r.out;
   const std::string caps = dir / "caps-stream.xls";
   EXPECT_EQ(r.lines[0], caps + "\tok\t13");
   EXPECT_TRUE(Contains(r.lines[1], "\terror\t")) << r.lines[1];
@@ -86,6 +87,10 @@ TEST(OfficeFaults, CliConvertsWhatTheOfficeKeepsAndLeavesTheRestAsItIs) {
   EXPECT_TRUE(Contains(r.lines[3], "would change more than number formats: Sheet1!B2 "
                                    "(0.12345678901234568 becomes 0.123456789012346)"))
       << r.lines[3];
+  // The office computes every formula of a .xls anew: a result it computes otherwise is not
+  // written over the stored one.
+  EXPECT_TRUE(Contains(r.lines[4], "Numbers!B12 (stored 99.5, LibreOffice has =SUM(B2:B3) = "))
+      << r.lines[4];
   for (const auto& [path, bytes] : before) {
     if (path != caps) EXPECT_EQ(ReadFile(path), bytes) << path;
   }
