@@ -62,7 +62,8 @@ TEST(OfficeFaults, CliConvertsWhatTheOfficeKeepsAndLeavesTheRestAsItIs) {
   fs::create_directories(dir.path() / "run");
   const std::vector<std::string> names = {"caps-stream.xls", "truncated.xls",
                                           "unknown-function.ods", "precise-number.ods",
-                                          "stale-result.xls"};
+                                          "stale-result.xls", "undefined-name.xls",
+                                          "volatile.ods"};
   std::string args;
   std::map<std::string, std::string> before;
   for (const std::string& name : names) {
@@ -76,7 +77,7 @@ TEST(OfficeFaults, CliConvertsWhatTheOfficeKeepsAndLeavesTheRestAsItIs) {
       "' convert --jobs 1 --format yyyy-mm-dd --scope workbook --no-skip-first-row" + args +
       " 2>/dev/null");
   EXPECT_EQ(r.exit, 1);
-  ASSERT_EQ(r.lines.size(), 5u) << r.out;
+  ASSERT_EQ(r.lines.size(), 7u) << r.out;
   const std::string caps = dir / "caps-stream.xls";
   EXPECT_EQ(r.lines[0], caps + "\tok\t13");
   EXPECT_TRUE(Contains(r.lines[1], "\terror\t")) << r.lines[1];
@@ -91,11 +92,20 @@ TEST(OfficeFaults, CliConvertsWhatTheOfficeKeepsAndLeavesTheRestAsItIs) {
   // written over the stored one.
   EXPECT_TRUE(Contains(r.lines[4], "Numbers!B12 (stored 99.5, LibreOffice has =SUM(B2:B3) = "))
       << r.lines[4];
+  // The stored error of a formula naming an undefined name: the office reads the name as a
+  // text operand, and would store #VALUE!.
+  EXPECT_TRUE(Contains(r.lines[5], "Sheet1!B2 (stored #NAME?, LibreOffice has ")) << r.lines[5];
+  EXPECT_TRUE(Contains(r.lines[5], "#VALUE!")) << r.lines[5];
+  // NOW() and what depends on it are the office's to compute anew: the file converts.
+  const std::string volatileBook = dir / "volatile.ods";
+  EXPECT_EQ(r.lines[6], volatileBook + "\tok\t3");  // the office shows NOW() as a date
+  EXPECT_TRUE(Contains(EntryText(volatileBook, "content.xml"), "of:=NOW()"));
   for (const auto& [path, bytes] : before) {
-    if (path != caps) EXPECT_EQ(ReadFile(path), bytes) << path;
+    if (path != caps && path != volatileBook) EXPECT_EQ(ReadFile(path), bytes) << path;
   }
   LibreOffice office;
-  const auto shown = office.ShowAll({caps});
+  const auto shown = office.ShowAll({caps, volatileBook});
+  EXPECT_EQ(LibreOffice::Cell(shown.at("volatile").at("Sheet1"), 1, 2), "2023-03-15");
   EXPECT_EQ(LibreOffice::Cell(shown.at("caps-stream").at("Dates"), 2, 2), "2023-03-15");
   EXPECT_EQ(LibreOffice::Cell(shown.at("caps-stream").at("Dates"), 10, 2), "3/15/2023");
 }
