@@ -71,9 +71,9 @@ TEST(OfficeWatchdog, AStoppedOrCrashedOfficeIsReportedAndTheNextFileGetsANewOne)
   options.progress = &progress;
 
   // Stopped between the open and the first read: the read waits, ticking, until the watchdog
-  // kills the office.
+  // kills the office. One host instance for every file, as a batch run has.
+  auto app = CreateHostApplication(options);
   {
-    auto app = CreateHostApplication(options);
     Workbook& book = app->Workbooks().Open(first);
     const std::vector<pid_t> office = ProcessesWith(OurOffice(), "soffice.bin");
     ASSERT_FALSE(office.empty());
@@ -93,33 +93,30 @@ TEST(OfficeWatchdog, AStoppedOrCrashedOfficeIsReportedAndTheNextFileGetsANewOne)
       }
       return true;
     }, 30)) << "the stopped office is still there";
-    app->Quit();
   }
   EXPECT_EQ(ReadFile(first), bytes);
 
   // A new office for the next file; it crashes before the read.
   {
-    auto app = CreateHostApplication(options);
     Workbook& book = app->Workbooks().Open(second);
     const std::vector<pid_t> office = ProcessesWith(OurOffice(), "soffice.bin");
-    ASSERT_FALSE(office.empty());
-    for (pid_t pid : office) ::kill(pid, SIGKILL);
+    ASSERT_EQ(office.size(), 1u);
+    ::kill(office.front(), SIGKILL);
     try {
       book.Worksheets().front()->UsedRange();
       ADD_FAILURE() << "the killed office answered";
     } catch (const HostError& e) {
       EXPECT_NE(std::string(e.what()).find("LibreOffice ended"), std::string::npos) << e.what();
     }
-    app->Quit();
   }
 
   // And another new one that works.
   {
-    auto app = CreateHostApplication(options);
     Workbook& book = app->Workbooks().Open(third);
     EXPECT_EQ(book.Worksheets().front()->CellText(1, 1), "first sheet");
-    app->Quit();
   }
+  app->Quit();
+  EXPECT_TRUE(WaitFor([] { return ProcessesWith(OurOffice(), "soffice.bin").empty(); }, 30));
   RestartSharedOffice();
 }
 
