@@ -101,7 +101,9 @@ TEST(OfficeFaults, CliConvertsWhatTheOfficeKeepsAndLeavesTheRestAsItIs) {
   EXPECT_EQ(r.lines[6], volatileBook + "\tok\t3");  // the office shows NOW() as a date
   EXPECT_TRUE(Contains(EntryText(volatileBook, "content.xml"), "of:=NOW()"));
   for (const auto& [path, bytes] : before) {
-    if (path != caps && path != volatileBook) EXPECT_EQ(ReadFile(path), bytes) << path;
+    if (path != caps && path != volatileBook) {
+      EXPECT_EQ(ReadFile(path), bytes) << path;
+    }
   }
   LibreOffice office;
   const auto shown = office.ShowAll({caps, volatileBook});
