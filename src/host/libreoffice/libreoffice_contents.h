@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/libreoffice/libreoffice_stored_results.h"
+#include "host/libreoffice/stored_results.h"
 #include "host/libreoffice/uno_names.h"
 
 namespace orv::host {

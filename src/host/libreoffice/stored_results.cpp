@@ -1,4 +1,4 @@
-#include "host/libreoffice/libreoffice_stored_results.h"
+#include "host/libreoffice/stored_results.h"
 
 #include <zip.h>
 
@@ -129,12 +129,15 @@ class CompoundFile {
     std::vector<std::uint32_t> fatSectors;
     for (std::size_t i = 0; i < 109; ++i) fatSectors.push_back(Le32(bytes_, 76 + 4 * i));
     std::uint32_t difat = Le32(bytes_, 68);
-    for (std::size_t guard = 0; difat < 0xFFFFFFFAu && guard < 1 << 16; ++guard) {
+    // No table can have more sectors than the file: that bounds a chain that runs in a circle.
+    const std::size_t sectors = bytes_.size() / sector_;
+    for (std::size_t guard = 0; difat < 0xFFFFFFFAu && guard < sectors; ++guard) {
       const std::size_t at = Offset(difat);
       if (at == std::string::npos) break;
       for (std::size_t i = 0; i + 1 < sector_ / 4; ++i) fatSectors.push_back(Le32(bytes_, at + 4 * i));
       difat = Le32(bytes_, at + sector_ - 4);
     }
+    if (fatSectors.size() > sectors) fatSectors.resize(sectors);
     for (std::uint32_t s : fatSectors) {
       const std::size_t at = s < 0xFFFFFFFAu ? Offset(s) : std::string::npos;
       if (at == std::string::npos) continue;
@@ -196,6 +199,7 @@ class CompoundFile {
       const std::size_t at = offsetOf(s);
       if (at == std::string::npos) return {};
       out.append(source, at, unit);
+      if (out.size() > source.size()) return {};  // a circle: no stream outgrows its file
       if (size != 0 && out.size() >= size) break;
       s = table[s];
     }
