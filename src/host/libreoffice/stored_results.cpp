@@ -170,8 +170,8 @@ class CompoundFile {
       const std::uint32_t start = Le32(directory_, at + 116), size = Le32(directory_, at + 120);
       if (size < cutoff_) {
         return Chain(start, miniFat_, mini_, size, [this](std::uint32_t s) {
-          const std::size_t at = static_cast<std::size_t>(s) * mini_;
-          return at + mini_ <= miniStream_.size() ? at : std::string::npos;
+          const std::size_t offset = static_cast<std::size_t>(s) * mini_;
+          return offset + mini_ <= miniStream_.size() ? offset : std::string::npos;
         }, &miniStream_);
       }
       return Chain(start, fat_, sector_, size, [this](std::uint32_t s) { return Offset(s); });
