@@ -61,7 +61,11 @@ MainWindow::MainWindow(settings::SettingsStore& store, Startup startup, QWidget*
     : QMainWindow(parent),
       store_(store),
       startup_(std::move(startup)),
-      hosts_(host::HostOptions{numfmt::Locale::FromSystem(), &blockPrompt_}) {
+      hosts_([&] {
+        host::HostOptions options{numfmt::Locale::FromSystem(), &blockPrompt_};
+        options.officeTimeoutSeconds = settings::OfficeTimeoutSeconds(store);
+        return options;
+      }()) {
   dialog_ = startup_.fileDialog ? startup_.fileDialog : std::make_shared<QtOpenFileDialog>(this);
   BuildControls();
   // The handlers are connected before start-up restores the choices, so that a restored choice

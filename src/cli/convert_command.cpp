@@ -303,6 +303,7 @@ int RunConvert(const std::vector<std::string>& args) {
   // Each worker has its own provider and reader, so files share nothing but the choices.
   const unsigned workers = ThreadsFor(request.jobs, request.files.size());
   host::HostOptions options{request.locale, nullptr};
+  options.officeTimeoutSeconds = settings::OfficeTimeoutSeconds(settings::SettingsStore());
   if (workers > 1) {
     // Files converted at once share the cores: each reads, judges and saves with its share
     // rather than every one with all of them.

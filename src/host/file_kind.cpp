@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,14 +15,55 @@ namespace orv::host {
 
 namespace {
 
-// Compound documents name their streams in UTF-16LE in directory sectors.
+// Compound documents name their streams in UTF-16LE in directory sectors, without regard to
+// case.
 bool HasStreamName(const std::string& bytes, std::string_view ascii) {
   std::string wide;
   for (char c : ascii) {
     wide += c;
     wide += '\0';
   }
-  return std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end()) != bytes.end();
+  return std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         }) != bytes.end();
+}
+
+// What a file that is no zip package holds, told by its first bytes, for the refusal; "" when
+// it is nothing we can name.
+std::string WhatTheFileIs(const std::string& head) {
+  const auto starts = [&](std::string_view magic) { return head.rfind(magic, 0) == 0; };
+  if (starts("BM") && head.size() >= 26) return "a bitmap picture (BMP)";
+  if (starts("\x89PNG\r\n\x1A\n")) return "a PNG picture";
+  if (starts("\xFF\xD8\xFF")) return "a JPEG picture";
+  if (starts("GIF87a") || starts("GIF89a")) return "a GIF picture";
+  if (starts("%PDF-")) return "a PDF document";
+  // Text: no control characters but tab, line ends and form feed, and valid UTF-8.
+  std::size_t i = starts("\xEF\xBB\xBF") ? 3 : 0;
+  while (i < head.size()) {
+    const auto c = static_cast<unsigned char>(head[i]);
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') return {};
+      ++i;
+      continue;
+    }
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    if (length == 0) return {};
+    // A sequence cut by the end of what was read still counts as text.
+    for (std::size_t k = 1; k < length && i + k < head.size(); ++k) {
+      if ((static_cast<unsigned char>(head[i + k]) & 0xC0) != 0x80) return {};
+    }
+    i += length;
+  }
+  std::string lower;
+  for (std::size_t k = 0; k < head.size() && k < 512; ++k) {
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(head[k])));
+  }
+  if (lower.find("<html") != std::string::npos || lower.find("<!doctype html") != std::string::npos) {
+    return "an HTML page";
+  }
+  if (lower.find("<?xml") != std::string::npos) return "an XML document";
+  return "a text file";
 }
 
 std::string BaseName(const std::string& path) {
@@ -74,6 +116,17 @@ FileKind FileKind::Examine(const std::string& path) {
                       "workbook; save it as .xlsx first");
     }
     throw ReadError(path, {}, "this is a compound document, not an Office Open XML workbook");
+  }
+  if (!kind.zip_) {
+    in.clear();
+    in.seekg(0);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const std::string what = WhatTheFileIs(head);
+    if (!what.empty()) {
+      throw ReadError(path, {}, "the file is " + what + ", not a workbook (not a zip package)");
+    }
   }
   return kind;
 }

@@ -2,7 +2,7 @@
 
 // What a path holds before it is opened as a zip: refuses, with the reason, what is plainly not
 // an openable workbook (missing, a folder, a lock file, empty, a legacy or encrypted compound
-// document).
+// document, a picture, a text or HTML file: each named for what it is).
 
 #include <string>
 

@@ -207,6 +207,9 @@ struct HostOptions {
   unsigned visitThreads = 0;
   // Test hook: the modification time written for new package entries; 0 the clock's.
   std::time_t saveTime = 0;
+  // The LibreOffice host: how long one call into the office for a file may take before the
+  // office is taken for hung, killed, and the file reported.
+  double officeTimeoutSeconds = 60;
 };
 
 // A new, invisible instance of the built-in OOXML host.

@@ -85,4 +85,9 @@ std::optional<int> ParseSettingNumber(std::string_view text) {
   return static_cast<int>(v);
 }
 
+int OfficeTimeoutSeconds(const SettingsStore& store) {
+  const int seconds = store.ReadNumber(kOfficeTimeoutKey, 60);
+  return seconds > 0 ? seconds : 60;
+}
+
 }  // namespace orv::settings

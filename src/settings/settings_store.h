@@ -44,4 +44,9 @@ class SettingsStore {
 // nothing for text that is not a whole number.
 std::optional<int> ParseSettingNumber(std::string_view text);
 
+// Seconds one call into LibreOffice may take before its office is taken for hung and killed
+// (key "Office Timeout"; default 60, also for a value that is no positive number).
+inline constexpr std::string_view kOfficeTimeoutKey = "Office Timeout";
+int OfficeTimeoutSeconds(const SettingsStore& store);
+
 }  // namespace orv::settings

@@ -12,8 +12,9 @@ find_library(ORV_UNO_CPPUHELPER uno_cppuhelpergcc3 HINTS ${ORV_LO_SDK_DIR}/lib)
 find_library(ORV_UNO_SAL uno_sal HINTS ${ORV_LO_SDK_DIR}/lib)
 
 set(_lo_dir ${CMAKE_CURRENT_SOURCE_DIR}/host/libreoffice)
-# Detection and the choice of host need no SDK.
+# Detection, the choice of host and reading stored results from files need no SDK.
 target_sources(orv_host PRIVATE ${_lo_dir}/foreign_format.cpp ${_lo_dir}/routing_application.cpp
+                              ${_lo_dir}/stored_results.cpp
                               ${_lo_dir}/office_format_code.cpp)
 
 if(ORV_CPPUMAKER AND ORV_UNO_INCLUDE AND ORV_UNO_CPPU AND ORV_UNO_CPPUHELPER AND ORV_UNO_SAL
@@ -32,11 +33,12 @@ if(ORV_CPPUMAKER AND ORV_UNO_INCLUDE AND ORV_UNO_CPPU AND ORV_UNO_CPPUHELPER AND
     com.sun.star.lang.XTypeProvider com.sun.star.lang.XComponent
     com.sun.star.registry.XSimpleRegistry
     com.sun.star.sheet.CellFlags com.sun.star.sheet.XCellRangeAddressable
-    com.sun.star.sheet.XCellRangeData com.sun.star.sheet.XCellRangesQuery
+    com.sun.star.sheet.XCellRangeData com.sun.star.sheet.XCellRangeFormula
+    com.sun.star.sheet.XCellRangesQuery
     com.sun.star.sheet.XSheetCellRangeContainer com.sun.star.sheet.XSheetCellRanges
     com.sun.star.sheet.XSpreadsheet com.sun.star.sheet.XSpreadsheetDocument
     com.sun.star.sheet.XSpreadsheetView com.sun.star.sheet.XUniqueCellFormatRangesSupplier
-    com.sun.star.table.CellRangeAddress com.sun.star.text.XTextRange
+    com.sun.star.table.CellRangeAddress com.sun.star.table.XCell com.sun.star.text.XTextRange
     com.sun.star.uno.XComponentContext com.sun.star.uno.XWeak com.sun.star.uno.XAggregation
     com.sun.star.uno.DeploymentException
     com.sun.star.util.CellProtection com.sun.star.util.Date com.sun.star.util.NumberFormat

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -37,19 +38,27 @@ struct Stream {
   std::uint32_t size = 0;
 };
 
-bool FindEntry(const std::string& bytes, std::string_view ascii, char type, Stream& found) {
-  std::string wide;
-  for (char c : ascii) {
-    wide += c;
-    wide += '\0';
+// Entry names compare without regard to case (the format folds them to upper case to order
+// the directory's tree): "WORKBOOK" is the Workbook stream.
+bool SameName(const std::string& bytes, std::size_t at, std::string_view ascii) {
+  for (std::size_t i = 0; i < ascii.size(); ++i) {
+    const unsigned char low = static_cast<unsigned char>(bytes[at + 2 * i]);
+    if (bytes[at + 2 * i + 1] != '\0' ||
+        std::tolower(low) != std::tolower(static_cast<unsigned char>(ascii[i]))) {
+      return false;
+    }
   }
-  wide += std::string(2, '\0');
+  return bytes[at + 2 * ascii.size()] == '\0' && bytes[at + 2 * ascii.size() + 1] == '\0';
+}
+
+bool FindEntry(const std::string& bytes, std::string_view ascii, char type, Stream& found) {
+  const std::size_t nameBytes = 2 * ascii.size() + 2;
   const std::size_t sectorSize = std::size_t{1} << Le16(bytes, 30);
   if (sectorSize < 512 || sectorSize > 4096) return false;
   // Directory entries are 128-byte aligned within sectors that start after the header.
   for (std::size_t at = sectorSize; at + 128 <= bytes.size(); at += 128) {
-    if (Le16(bytes, at + 64) != wide.size() || bytes[at + 66] != type) continue;
-    if (bytes.compare(at, wide.size(), wide) != 0) continue;
+    if (Le16(bytes, at + 64) != nameBytes || bytes[at + 66] != type) continue;
+    if (!SameName(bytes, at, ascii)) continue;
     // A stale copy of an entry in a freed sector has no sectors of its own.
     if (Le32(bytes, at + 116) >= 0xFFFFFFFAu) continue;
     found.firstSector = Le32(bytes, at + 116);
@@ -126,7 +135,51 @@ ForeignFormat ZipFormat(const std::string& path) {
   return format;
 }
 
+// A worksheet of BIFF2, BIFF3 or BIFF4 is a bare record stream opening with its BOF record:
+// id 0x0009, 0x0209 or 0x0409, a body of 4 to 16 bytes whose second word is the sheet type
+// (0x0010 worksheet, 0x0020 chart, 0x0040 macro sheet, 0x0100 a BIFF4 workbook).
+ForeignFormat OldBiffFormat(const std::string& head) {
+  if (head.size() < 8) return ForeignFormat::None;
+  const std::uint16_t length = Le16(head, 2);
+  const std::uint16_t type = Le16(head, 6);
+  if (length < 4 || length > 16) return ForeignFormat::None;
+  if (type != 0x0010 && type != 0x0020 && type != 0x0040 && type != 0x0100) {
+    return ForeignFormat::None;
+  }
+  switch (Le16(head, 0)) {
+    case 0x0009:
+      return ForeignFormat::Biff2;
+    case 0x0209:
+      return ForeignFormat::Biff3;
+    case 0x0409:
+      return ForeignFormat::Biff4;
+    default:
+      return ForeignFormat::None;
+  }
+}
+
 }  // namespace
+
+std::string ForeignFormatName(ForeignFormat format) {
+  switch (format) {
+    case ForeignFormat::None:
+      return {};
+    case ForeignFormat::Biff:
+    case ForeignFormat::EncryptedBiff:
+      return "a legacy binary workbook (.xls)";
+    case ForeignFormat::Biff2:
+      return "an Excel 2.x worksheet (BIFF2)";
+    case ForeignFormat::Biff3:
+      return "an Excel 3.0 worksheet (BIFF3)";
+    case ForeignFormat::Biff4:
+      return "an Excel 4.0 worksheet (BIFF4)";
+    case ForeignFormat::Xlsb:
+      return "a binary workbook (.xlsb)";
+    case ForeignFormat::OpenDocument:
+      return "an OpenDocument spreadsheet";
+  }
+  return {};
+}
 
 ForeignFormat DetectForeignFormat(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -155,6 +208,7 @@ ForeignFormat DetectForeignFormat(const std::string& path) {
     }
     return ForeignFormat::None;
   }
+  if (const ForeignFormat old = OldBiffFormat(head); old != ForeignFormat::None) return old;
   // A flat OpenDocument spreadsheet names its type in the root element's attributes.
   if (head.rfind("<?xml", 0) == 0 &&
       head.find("office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet") !=

@@ -11,6 +11,9 @@ namespace orv::host {
 enum class ForeignFormat {
   None,           // anything else: the built-in host opens it, or says why it cannot
   Biff,           // .xls/.xlt: a compound document with a Workbook or Book stream
+  Biff2,          // a worksheet of the binary formats before BIFF5, a bare record stream:
+  Biff3,          // LibreOffice reads these three but cannot write them
+  Biff4,
   EncryptedBiff,  // the same, with its records encrypted under a password
   Xlsb,           // a zip package whose main part is a binary workbook
   OpenDocument,   // .ods/.ots (zip) or a flat .fods
@@ -19,5 +22,8 @@ enum class ForeignFormat {
 // Examines the first bytes (and for a zip its mimetype entry and content types) of `path`.
 // Never throws: a file that cannot be read is None, and the built-in host reports it.
 ForeignFormat DetectForeignFormat(const std::string& path);
+
+// What a person calls the format ("an Excel 4.0 worksheet (BIFF4)"), for messages; "" for None.
+std::string ForeignFormatName(ForeignFormat format);
 
 }  // namespace orv::host

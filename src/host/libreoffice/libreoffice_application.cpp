@@ -27,7 +27,8 @@ class LibreOfficeApplication : public HostInstance {
  private:
   Workbook& OpenWorkbook(const std::string& path) override {
     LockFiles::RefuseIfOpenElsewhere(path);
-    if (office_ == nullptr) office_ = StartLibreOffice();
+    // An office killed by its watchdog or ended by itself is let go: this file gets a new one.
+    if (office_ == nullptr || !office_->Alive()) office_ = StartLibreOffice();
     books_.push_back(std::make_unique<LibreOfficeWorkbook>(path, options(), office_));
     return *books_.back();
   }

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -75,6 +78,11 @@ constexpr const char* kProfileSettings =
     R"(<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooLocale" oor:op="fuse"><value>en-US</value></prop></item>)"
     R"(<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>en-US</value></prop></item>)"
     R"(<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseLocking" oor:op="fuse"><value>false</value></prop></item>)"
+    // Stored results come back as stored: no recalculation on load (1 = never) of OpenDocument
+    // and Office Open XML files. The .xls import has no such setting: it keeps the results its
+    // FORMULA records store. Volatile functions are computed anew whatever the setting.
+    R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode" oor:op="fuse"><value>1</value></prop></item>)"
+    R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>1</value></prop></item>)"
     "</oor:items>\n";
 
 }  // namespace
@@ -105,7 +113,10 @@ std::shared_ptr<LibreOfficeProcess> StartLibreOffice() {
   static std::mutex mutex;
   static std::weak_ptr<LibreOfficeProcess> running;
   std::lock_guard<std::mutex> lock(mutex);
-  if (std::shared_ptr<LibreOfficeProcess> office = running.lock()) return office;
+  // A killed or crashed office is not handed out again: the next file gets a new one.
+  if (std::shared_ptr<LibreOfficeProcess> office = running.lock(); office && office->Alive()) {
+    return office;
+  }
   auto office = std::make_shared<LibreOfficeProcess>();
   running = office;
   return office;
@@ -159,13 +170,171 @@ LibreOfficeProcess::LibreOfficeProcess() {
     End();
     throw HostError("LibreOffice cannot be started (" + soffice + ")");
   }
+  group_ = pid_;
+  WatchOverTheOffice();
+  worker_ = std::thread([this] { Work(); });
+  workerId_ = worker_.get_id();
   try {
     Connect(pipeName_);
   } catch (...) {
-    if (pid_ > 0) ::kill(-pid_, SIGKILL);
+    Kill();
+    StopWorker();
     End();
     throw;
   }
+}
+
+// The office must not outlive this process, even one killed with SIGKILL, which runs no code
+// of ours: a small child of ours, in a process group of its own (so that a signal to our group
+// does not take it too), holds the read end of a pipe whose only write end is ours. When this
+// process ends, however it ends, the write end closes, the read sees the end of the pipe, and
+// the child kills the office's group. A normal end writes a byte first, and the child leaves
+// the office alone: by then it has ended and its group id may belong to another process.
+void LibreOfficeProcess::WatchOverTheOffice() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  const pid_t group = group_;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only async-signal-safe calls from here on: the parent has threads.
+    ::setpgid(0, 0);
+    if (fds[0] > 0) ::close_range(0, static_cast<unsigned>(fds[0] - 1), 0);
+    ::close_range(static_cast<unsigned>(fds[0] + 1), ~0U, 0);
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGHUP, SIG_IGN);
+    char byte = 0;
+    ssize_t got = 0;
+    do {
+      got = ::read(fds[0], &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) ::kill(-group, SIGKILL);
+    ::_exit(0);
+  }
+  ::close(fds[0]);
+  if (child < 0) {
+    ::close(fds[1]);
+    return;
+  }
+  guardian_ = child;
+  guardianPipe_ = fds[1];
+}
+
+void LibreOfficeProcess::Work() {
+  std::unique_lock<std::mutex> lock(jobMutex_);
+  for (;;) {
+    jobChanged_.wait(lock, [this] { return stopping_ || (job_ != nullptr && !jobDone_); });
+    if (stopping_) return;
+    const std::function<void()>* job = job_;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      (*job)();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    jobError_ = error;
+    jobDone_ = true;
+    jobChanged_.notify_all();
+  }
+}
+
+void LibreOfficeProcess::StopWorker() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(jobMutex_);
+    stopping_ = true;
+  }
+  jobChanged_.notify_all();
+  worker_.join();
+}
+
+bool LibreOfficeProcess::Await(const std::function<void()>& call, HostProgress* progress,
+                               double limitSeconds, std::exception_ptr& error) {
+  std::unique_lock<std::mutex> lock(jobMutex_);
+  job_ = &call;
+  jobDone_ = false;
+  jobError_ = nullptr;
+  jobChanged_.notify_all();
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(std::max(limitSeconds, 0.0)));
+  bool killed = false;
+  while (!jobDone_) {
+    if (jobChanged_.wait_for(lock, std::chrono::milliseconds(50), [this] { return jobDone_; })) {
+      break;
+    }
+    if (progress != nullptr) {
+      lock.unlock();
+      progress->Tick(-1);
+      lock.lock();
+    }
+    // A killed office's pipe closes, and the bridge ends the call with an exception.
+    if (!killed && std::chrono::steady_clock::now() >= deadline) {
+      Kill();
+      killed = true;
+    }
+  }
+  error = jobError_;
+  job_ = nullptr;
+  jobDone_ = false;
+  jobError_ = nullptr;
+  return !killed;
+}
+
+// After a failed call: is the office still there? A crashed office's bridge fails at once.
+bool LibreOfficeProcess::Answers() {
+  int status = 0;
+  if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  const std::function<void()> probe = [this] { remote_->getServiceManager(); };
+  std::exception_ptr error;
+  return Await(probe, nullptr, 10, error) && error == nullptr;
+}
+
+void LibreOfficeProcess::Kill() {
+  dead_ = true;
+  if (group_ > 0) ::kill(-group_, SIGKILL);
+}
+
+void LibreOfficeProcess::Call(const std::function<void()>& call, HostProgress* progress,
+                              double limitSeconds, const std::string& file) {
+  if (std::this_thread::get_id() == workerId_) {
+    call();
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> exclusive(calls_);
+  const std::string named = file.empty() ? std::string() : " while working on \"" + file + "\"";
+  if (job_ != nullptr) {
+    // Only a progress callback can get here: it runs on this thread during a call.
+    throw HostError("LibreOffice is busy with another call" + named, file);
+  }
+  if (dead_) {
+    throw HostError("LibreOffice has stopped (killed after it stopped answering, or ended by "
+                    "itself); the file is left as it is",
+                    file);
+  }
+  std::exception_ptr error;
+  if (!Await(call, progress, limitSeconds, error)) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", limitSeconds);
+    throw HostError("LibreOffice did not answer within " + std::string(seconds) + " s" + named +
+                        ", so it was stopped; the file is left as it is, and the next file gets "
+                        "a new office",
+                    file);
+  }
+  if (error == nullptr) return;
+  if (!Answers()) {
+    Kill();
+    throw HostError("LibreOffice ended" + named +
+                        " (it crashed or was killed); the file is left as it is, and the next "
+                        "file gets a new office",
+                    file);
+  }
+  std::rethrow_exception(error);
 }
 
 void LibreOfficeProcess::Connect(const std::string& pipeName) {
@@ -182,15 +351,27 @@ void LibreOfficeProcess::Connect(const std::string& pipeName) {
       ToOUString("uno:pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext");
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   for (;;) {
-    try {
-      remote_.set(resolver->resolve(url), UNO_QUERY_THROW);
-      desktop_ = css::frame::Desktop::create(remote_);
-      return;
-    } catch (const css::connection::NoConnectException&) {
-      // Not listening yet.
-    } catch (const css::uno::Exception& e) {
-      throw HostError("LibreOffice cannot be reached: " + UnoMessage(e));
+    bool listening = false;
+    const std::function<void()> attempt = [&] {
+      try {
+        remote_.set(resolver->resolve(url), UNO_QUERY_THROW);
+        desktop_ = css::frame::Desktop::create(remote_);
+        listening = true;
+      } catch (const css::connection::NoConnectException&) {
+        // Not listening yet.
+      } catch (const css::uno::Exception& e) {
+        throw HostError("LibreOffice cannot be reached: " + UnoMessage(e));
+      }
+    };
+    // An office that accepts the connection and then stops answering is killed.
+    const double left =
+        std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    std::exception_ptr error;
+    if (!Await(attempt, nullptr, left, error)) {
+      throw HostError("LibreOffice did not answer within a minute of starting");
     }
+    if (error != nullptr) std::rethrow_exception(error);
+    if (listening) return;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
@@ -204,13 +385,18 @@ void LibreOfficeProcess::Connect(const std::string& pipeName) {
 }
 
 LibreOfficeProcess::~LibreOfficeProcess() {
-  if (desktop_.is()) {
-    try {
-      desktop_->terminate();
-    } catch (const css::uno::Exception&) {
-      // The connection drops as the office ends; the process is waited for below.
-    }
+  if (desktop_.is() && !dead_) {
+    const std::function<void()> terminate = [this] {
+      try {
+        desktop_->terminate();
+      } catch (const css::uno::Exception&) {
+        // The connection drops as the office ends; the process is waited for below.
+      }
+    };
+    std::exception_ptr error;
+    Await(terminate, nullptr, std::chrono::duration<double>(kEndTimeout).count(), error);
   }
+  StopWorker();
   desktop_.clear();
   remote_.clear();
   End();
@@ -222,13 +408,24 @@ void LibreOfficeProcess::End() {
     int status = 0;
     while (::waitpid(pid_, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(-pid_, SIGKILL);
+        ::kill(-group_, SIGKILL);
         ::waitpid(pid_, &status, 0);
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid_ = -1;
+  }
+  if (dead_ && group_ > 0) ::kill(-group_, SIGKILL);  // soffice.bin, should it outlive oosplash
+  if (guardianPipe_ >= 0) {
+    [[maybe_unused]] const ssize_t wrote = ::write(guardianPipe_, "q", 1);
+    ::close(guardianPipe_);
+    guardianPipe_ = -1;
+  }
+  if (guardian_ > 0) {
+    int status = 0;
+    ::waitpid(guardian_, &status, 0);
+    guardian_ = -1;
   }
   std::error_code ec;
   // A killed office leaves its pipe's socket behind.

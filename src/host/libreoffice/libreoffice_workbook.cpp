@@ -14,6 +14,7 @@
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,8 @@
 #include <osl/file.hxx>
 
 #include "host/atomic_file.h"
+#include "host/libreoffice/foreign_format.h"
+#include "host/libreoffice/libreoffice_contents.h"
 #include "host/libreoffice/libreoffice_process.h"
 #include "host/libreoffice/uno_names.h"
 #include "host/libreoffice/libreoffice_worksheet.h"
@@ -76,8 +79,25 @@ LibreOfficeWorkbook::LibreOfficeWorkbook(const std::string& path, const HostOpti
     : path_(path), options_(options), office_(std::move(office)) {
   context_.locale = &options_.locale;
   const rtl::OUString url = FileUrl(path);
-  const auto exclusive = office_->Exclusive();
   try {
+    Call([&] { Load(url); });
+  } catch (const css::uno::Exception& e) {
+    Close();
+    throw ReadError(path, {}, "LibreOffice could not open it: " + UnoMessage(e));
+  } catch (...) {
+    Close();
+    throw;
+  }
+  if (filterName_.empty()) {
+    Close();
+    throw ReadError(path, {}, "LibreOffice opened it without naming its file format");
+  }
+  RefuseAnotherFormat();
+}
+
+void LibreOfficeWorkbook::Load(const rtl::OUString& url) {
+  const std::string& path = path_;
+  {
     const Sequence<PropertyValue> args = Properties({
         Property("Hidden", Any(true)),
         Property("ReadOnly", Any(false)),
@@ -123,34 +143,64 @@ LibreOfficeWorkbook::LibreOfficeWorkbook(const std::string& path, const HostOpti
         if (sheets_[i]->Name() == active) activeIndex_ = static_cast<int>(i);
       }
     }
-  } catch (const css::uno::Exception& e) {
-    Close();
-    throw ReadError(path, {}, "LibreOffice could not open it: " + UnoMessage(e));
-  } catch (...) {
-    Close();
-    throw;
   }
-  if (filterName_.empty()) {
-    Close();
-    throw ReadError(path, {}, "LibreOffice opened it without naming its file format");
+}
+
+// The office falls back on other import filters when its own format's filter cannot read a
+// file: a damaged .xls comes in through the text import, and saving it would write the text
+// export over the workbook. Only a file the office read through a filter of the format its
+// content names is saved (with that same filter).
+void LibreOfficeWorkbook::RefuseAnotherFormat() {
+  const ForeignFormat format = DetectForeignFormat(path_);
+  std::vector<std::string_view> filters;
+  switch (format) {
+    case ForeignFormat::Biff:
+      filters = {"MS Excel 97", "MS Excel 95", "MS Excel 5.0/95"};
+      break;
+    case ForeignFormat::OpenDocument:
+      filters = {"calc8", "OpenDocument Spreadsheet Flat", "StarOffice XML (Calc)"};
+      break;
+    default:
+      filters = {"Calc MS Excel 2007"};
+      break;
   }
+  for (std::string_view filter : filters) {
+    if (filterName_.rfind(filter, 0) == 0) return;
+  }
+  const std::string expected =
+      format == ForeignFormat::None ? "an Office Open XML workbook" : ForeignFormatName(format);
+  Close();
+  throw ReadError(path_, {},
+                  "LibreOffice could read it only as \"" + filterName_ + "\", not as " +
+                      expected +
+                      " as its first bytes say it is, so it is damaged or not what it seems; "
+                      "it is left as it is");
+}
+
+void LibreOfficeWorkbook::Call(const std::function<void()>& call) {
+  office_->Call(call, options_.progress, options_.officeTimeoutSeconds, path_);
 }
 
 LibreOfficeWorkbook::~LibreOfficeWorkbook() { Close(); }
 
 void LibreOfficeWorkbook::Close() {
-  const auto exclusive = office_->Exclusive();
   sheets_.clear();
   numberFormats_.clear();
   model_.clear();
-  if (doc_.is()) {
+  if (doc_.is() && office_->Alive()) {
     try {
-      Reference<css::util::XCloseable>(doc_, UNO_QUERY_THROW)->close(true);
-    } catch (const css::uno::Exception&) {
-      // An office that has gone away has closed it already.
+      Call([this] {
+        try {
+          Reference<css::util::XCloseable>(doc_, UNO_QUERY_THROW)->close(true);
+        } catch (const css::uno::Exception&) {
+          // An office that has gone away has closed it already.
+        }
+      });
+    } catch (const HostError&) {
+      // A hung office was killed: that closed it.
     }
-    doc_.clear();
   }
+  doc_.clear();
 }
 
 void LibreOfficeWorkbook::ReadDateSystem() {
@@ -186,9 +236,9 @@ Worksheet& LibreOfficeWorkbook::ActiveSheet() {
 const LibreOfficeWorkbook::Format& LibreOfficeWorkbook::FormatOf(int key) {
   auto found = formatsByKey_.find(key);
   if (found != formatsByKey_.end()) return found->second;
-  const auto exclusive = office_->Exclusive();
   Format format;
   try {
+    Call([&] {
     const Reference<css::beans::XPropertySet> properties = numberFormats_->getByKey(key);
     rtl::OUString code;
     properties->getPropertyValue("FormatString") >>= code;
@@ -204,6 +254,7 @@ const LibreOfficeWorkbook::Format& LibreOfficeWorkbook::FormatOf(int key) {
     }
     format.code = ExcelFormOfOfficeCode(ToUtf8(code));
     format.calendar = ShowsCalendarDay(format.code);
+    });
   } catch (const css::uno::Exception& e) {
     throw HostError("LibreOffice could not describe a number format of \"" + path_ +
                         "\": " + UnoMessage(e),
@@ -220,12 +271,13 @@ const LibreOfficeWorkbook::Format& LibreOfficeWorkbook::FormatOf(int key) {
 int LibreOfficeWorkbook::KeyOf(std::string_view code) {
   auto found = keysByCode_.find(code);
   if (found != keysByCode_.end()) return found->second;
-  const auto exclusive = office_->Exclusive();
   const rtl::OUString text = ToOUString(code);
   sal_Int32 key = -1;
   try {
-    key = numberFormats_->queryKey(text, EnglishUS(), false);
-    if (key < 0) key = numberFormats_->addNew(text, EnglishUS());
+    Call([&] {
+      key = numberFormats_->queryKey(text, EnglishUS(), false);
+      if (key < 0) key = numberFormats_->addNew(text, EnglishUS());
+    });
   } catch (const css::uno::Exception& e) {
     throw HostError("Unable to set the NumberFormat property of the Range class: LibreOffice "
                     "refuses the format \"" + std::string(code) + "\" (" + UnoMessage(e) + ")",
@@ -237,8 +289,11 @@ int LibreOfficeWorkbook::KeyOf(std::string_view code) {
 
 void LibreOfficeWorkbook::Save() {
   if (!doc_.is()) throw HostError("The workbook is closed", path_);
-  const auto exclusive = office_->Exclusive();
-  for (const auto& sheet : sheets_) sheet->Flush();
+  // A file in which no cell got a new format is not written at all.
+  if (std::none_of(sheets_.begin(), sheets_.end(),
+                   [](const auto& sheet) { return sheet->HasChanges(); })) {
+    return;
+  }
   // LibreOffice writes the file in the office's own folder; the bytes then replace the original
   // atomically, with its permissions, as any save does.
   // Instances on several threads may share the office, and so its folder.
@@ -246,17 +301,39 @@ void LibreOfficeWorkbook::Save() {
   const std::filesystem::path scratch =
       office_->scratch() / (std::to_string(++saves) + std::filesystem::path(path_).extension().string());
   try {
-    const Reference<css::frame::XStorable> storable(doc_, UNO_QUERY_THROW);
-    const Sequence<PropertyValue> args = Properties({
-        Property("FilterName", Any(ToOUString(filterName_))),
-        Property("Overwrite", Any(true)),
+    Call([&] {
+      for (const auto& sheet : sheets_) sheet->Flush();
+      const Reference<css::frame::XStorable> storable(doc_, UNO_QUERY_THROW);
+      const Sequence<PropertyValue> args = Properties({
+          Property("FilterName", Any(ToOUString(filterName_))),
+          Property("Overwrite", Any(true)),
+      });
+      storable->storeToURL(FileUrl(scratch.string()), args);
     });
-    storable->storeToURL(FileUrl(scratch.string()), args);
   } catch (const css::uno::Exception& e) {
     std::error_code ec;
     std::filesystem::remove(scratch, ec);
     throw SaveError(path_, "LibreOffice could not write it as " + filterName_ + " (" +
                                UnoMessage(e) + ").");
+  } catch (const HostError& e) {
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    throw SaveError(path_, std::string(e.what()) + ".");
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    throw;
+  }
+  try {
+    CheckCopy(scratch);
+  } catch (const HostError& e) {
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    throw SaveError(path_, e.what());
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    throw;
   }
   std::string bytes;
   {
@@ -269,6 +346,65 @@ void LibreOfficeWorkbook::Save() {
     throw SaveError(path_, "LibreOffice wrote nothing.");
   }
   AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes);
+}
+
+// The office may write a file other than the one it holds (a formula its writer cannot store,
+// a result it computes anew): before the copy replaces the original it is read back in the
+// office, and every cell's value, type and formula must be what the document held.
+void LibreOfficeWorkbook::CheckCopy(const std::filesystem::path& copy) {
+  std::vector<std::string> differences;
+  bool refusedResults = false;
+  try {
+    Call([&] {
+      const OfficeContents loaded = ReadOfficeContents(doc_);
+      differences = StoredResultDifferences(loaded, ReadStoredResults(path_), 3);
+      if (!differences.empty()) {
+        refusedResults = true;
+        return;
+      }
+      const Sequence<PropertyValue> args = Properties({
+          Property("Hidden", Any(true)),
+          Property("ReadOnly", Any(true)),
+          Property("FilterName", Any(ToOUString(filterName_))),
+          Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+          Property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)),
+      });
+      const Reference<css::frame::XComponentLoader> loader(office_->desktop(), UNO_QUERY_THROW);
+      const Reference<css::lang::XComponent> component =
+          loader->loadComponentFromURL(FileUrl(copy.string()), "_blank", 0, args);
+      const Reference<css::sheet::XSpreadsheetDocument> reread(component, UNO_QUERY);
+      OfficeContents saved;
+      bool read = false;
+      if (reread.is()) {
+        try {
+          saved = ReadOfficeContents(reread);
+          read = true;
+        } catch (const css::uno::Exception&) {
+          // Said below, once the copy is closed.
+        }
+      }
+      if (component.is()) Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
+      if (!read) {
+        differences.push_back("LibreOffice cannot read back the copy it wrote");
+        return;
+      }
+      differences = ContentDifferences(loaded, saved, 3);
+    });
+  } catch (const css::uno::Exception& e) {
+    throw HostError("LibreOffice could not read back the copy it wrote (" + UnoMessage(e) + ")",
+                    path_);
+  }
+  if (differences.empty()) return;
+  std::string list;
+  for (const std::string& d : differences) list += (list.empty() ? "" : ", ") + d;
+  if (refusedResults) {
+    throw HostError("LibreOffice does not keep the results the file stores for its formulas: it "
+                    "computes them anew (every formula of a .xls, and in any file a function it "
+                    "lacks) and gets others, which saving would store: " + list + ".",
+                    path_);
+  }
+  throw HostError("LibreOffice's copy would change more than number formats: " + list + ".",
+                  path_);
 }
 
 }  // namespace orv::host

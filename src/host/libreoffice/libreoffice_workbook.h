@@ -6,6 +6,8 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,8 +57,13 @@ class LibreOfficeWorkbook : public Workbook {
   numfmt::FormatCache& formats() { return cache_; }
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& document() const { return doc_; }
   LibreOfficeProcess& office() const { return *office_; }
+  // Runs an exchange with the office for this workbook, under the office's watchdog.
+  void Call(const std::function<void()>& call);
 
  private:
+  void Load(const rtl::OUString& url);
+  void RefuseAnotherFormat();
+  void CheckCopy(const std::filesystem::path& copy);
   void ReadDateSystem();
 
   std::string path_;

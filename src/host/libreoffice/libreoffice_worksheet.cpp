@@ -47,13 +47,15 @@ void LibreOfficeWorksheet::CheckCell(int row, int column) const {
 
 void LibreOfficeWorksheet::Load() {
   if (loaded_) return;
-  const auto exclusive = book_.office().Exclusive();
   try {
-    ReadValues();
-    ReadFormats();
+    book_.Call([this] {
+      ReadValues();
+      ReadFormats();
+    });
   } catch (const css::uno::Exception& e) {
     cells_.clear();
     strings_.clear();
+    unlocked_.clear();
     throw HostError("LibreOffice could not read sheet \"" + name_ + "\" of \"" +
                         book_.FullName() + "\": " + UnoMessage(e),
                     book_.FullName());
@@ -183,12 +185,15 @@ Range LibreOfficeWorksheet::UsedRange() {
 
 std::string LibreOfficeWorksheet::OfficeText(Cell& cell) {
   if (!cell.fromOffice) {
-    const auto exclusive = book_.office().Exclusive();
     try {
-      const Reference<css::text::XTextRange> text(
-          sheet_->getCellByPosition(cell.column - 1, cell.row - 1), UNO_QUERY_THROW);
+      std::string shown;
+      book_.Call([&] {
+        const Reference<css::text::XTextRange> text(
+            sheet_->getCellByPosition(cell.column - 1, cell.row - 1), UNO_QUERY_THROW);
+        shown = ToUtf8(text->getString());
+      });
       cell.text = static_cast<std::uint32_t>(strings_.size());
-      strings_.push_back(ToUtf8(text->getString()));
+      strings_.push_back(std::move(shown));
       cell.fromOffice = true;
     } catch (const css::uno::Exception& e) {
       throw HostError("LibreOffice could not show cell " + WorksheetPart::ColumnName(static_cast<std::uint32_t>(cell.column)) +
@@ -273,7 +278,6 @@ void LibreOfficeWorksheet::ForEachValueCell(
 
 void LibreOfficeWorksheet::Flush() {
   if (writes_.empty()) return;
-  const auto exclusive = book_.office().Exclusive();
   // The last write to a cell wins; then cells are grouped by format, and each format's cells
   // become runs along rows, merged down while consecutive rows have the same run.
   std::stable_sort(writes_.begin(), writes_.end(), [](const Write& a, const Write& b) {

@@ -31,6 +31,8 @@ class LibreOfficeWorksheet : public Worksheet {
 
   // Writes the kept format changes to the document.
   void Flush();
+  // Some cell got a format that is not yet written to the document.
+  bool HasChanges() const { return !writes_.empty(); }
 
  private:
   enum class Kind : std::uint8_t { Number, Text, Error };

@@ -20,9 +20,17 @@ class RoutingApplication : public HostInstance {
 
  private:
   Workbook& OpenWorkbook(const std::string& path) override {
-    switch (DetectForeignFormat(path)) {
+    const ForeignFormat format = DetectForeignFormat(path);
+    switch (format) {
       case ForeignFormat::None:
         break;
+      case ForeignFormat::Biff2:
+      case ForeignFormat::Biff3:
+      case ForeignFormat::Biff4:
+        throw ReadError(path, {},
+                        "this is " + ForeignFormatName(format) +
+                            ", a format LibreOffice reads but cannot write back, so the file "
+                            "is left as it is; save it as .xlsx first");
       case ForeignFormat::Xlsb:
         throw ReadError(path, {},
                         "this is a binary workbook (.xlsb); LibreOffice can read it but cannot "

@@ -24,4 +24,10 @@ class SharedOffice : public ::testing::Environment {
 
 bool OfficeRunning() { return office != nullptr; }
 
+void RestartSharedOffice() {
+  if (office == nullptr) return;
+  office.reset();
+  office = StartLibreOffice();
+}
+
 }  // namespace orv::host::testing

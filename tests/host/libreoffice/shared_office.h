@@ -11,6 +11,9 @@ namespace orv::host::testing {
 // Whether the office is running (this build has the LibreOffice host and soffice is installed).
 bool OfficeRunning();
 
+// Starts the shared office again, after a test killed it.
+void RestartSharedOffice();
+
 }  // namespace orv::host::testing
 
 #define ORV_REQUIRE_OFFICE()                                                                 \
