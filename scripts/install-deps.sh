@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Month and day names, AM/PM designators and digits of the languages format codes name.
   libicu-dev
+  # SHA-256 of the undo journal: OpenSSL's libcrypto, which libzip already loads.
+  libssl-dev
   # Independent producers and readers of workbooks for the tests.
   python3 python3-openpyxl libreoffice-calc-nogui
   # The LibreOffice host: the UNO SDK it is built against, and an independent .xls reader.

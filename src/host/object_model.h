@@ -189,11 +189,21 @@ class HostProgress {
   virtual void Tick(double fraction) = 0;
 };
 
+// Told of every save just before its new bytes replace the file, so that the save can be taken
+// back later. What it throws (a HostError) stops the save with the file as it was.
+class SaveJournal {
+ public:
+  virtual ~SaveJournal() = default;
+  // The file at `path`, still as it was, is about to become `bytes`.
+  virtual void BeforeReplace(const std::string& path, std::string_view bytes) = 0;
+};
+
 // How a built-in host instance is set up.
 struct HostOptions {
   numfmt::Locale locale = numfmt::Locale::EnglishUS();
   HostUi* ui = nullptr;  // none: Visible is remembered only, InputBox returns no range
   HostProgress* progress = nullptr;  // none: nobody is told
+  SaveJournal* journal = nullptr;    // none: saves are not journaled
   // Test hook: a save's write to disk fails, as on a full disk, after this many bytes; -1 never.
   long long failSaveAfterBytes = -1;
   // The largest worksheet part (in bytes, inflated) whose text is kept from opening to saving,

@@ -343,6 +343,7 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
     if (std::string_view(e.what()).rfind("Cannot save", 0) == 0) throw;
     throw SaveError(path, std::string("Reading it again failed: ") + e.what());
   }
+  if (options_.journal != nullptr) options_.journal->BeforeReplace(path, bytes);
   AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes);
 }
 

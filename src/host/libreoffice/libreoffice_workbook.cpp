@@ -345,6 +345,7 @@ void LibreOfficeWorkbook::Save() {
   if (bytes.empty()) {
     throw SaveError(path_, "LibreOffice wrote nothing.");
   }
+  if (options_.journal != nullptr) options_.journal->BeforeReplace(path_, bytes);
   AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes);
 }
 
