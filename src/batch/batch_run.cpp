@@ -4,6 +4,7 @@
 #include <string>
 
 #include "batch/host_checks.h"
+#include "batch/run_journal.h"
 #include "convert/range_conversion.h"
 #include "host/object_model.h"
 
@@ -81,6 +82,15 @@ std::vector<Step> BatchRun::Steps(State& s) {
        [&] {
          s.count = files_.Count();
          s.position = 1;
+         // No file is replaced that the journal could not give back.
+         if (journal_ != nullptr) {
+           try {
+             journal_->BeginRun(DescribeRun(options_));
+           } catch (const journal::JournalError& e) {
+             ShowErrorReport(prompts_, e.what(), kHandlerName, 108);
+             return Next::GoTo(156);
+           }
+         }
          return s.position > s.count ? Next::GoTo(154) : Next::GoOn();
        }},
       {110,
@@ -127,9 +137,14 @@ std::vector<Step> BatchRun::Steps(State& s) {
          Require(s.host.get()).Quit();
          s.ReleaseFile();
        }},
-      {146, [&] { return ++s.position <= s.count ? Next::GoTo(110) : Next::GoOn(); }},
+      {146,
+       [&] {
+         if (journal_ != nullptr && journal_->Broken()) return Next::GoTo(156);
+         return ++s.position <= s.count ? Next::GoTo(110) : Next::GoOn();
+       }},
       {154,
        [&] {
+         if (journal_ != nullptr) journal_->EndRun(s.savedCells, s.savedFiles);
          if (progress_ != nullptr) progress_->Finished(s.savedCells, s.savedFiles);
          prompts_.Message(kDoneMessage, Buttons::Ok, Icon::None, kAppTitle);
        }},

@@ -13,6 +13,7 @@
 #include "batch/step_runner.h"
 #include "convert/conversion_options.h"
 #include "filelist/file_list.h"
+#include "journal/journal.h"
 
 namespace orv::batch {
 
@@ -45,6 +46,13 @@ class BatchRun {
   // Runs the whole batch; returns when the run has ended. Never throws for a failing file: every
   // failure is shown as an error report.
   void Run();
+  // Journals the run: begun before the first file, ended (and older runs pruned) after the
+  // last. A journal that cannot be begun, or fails on a file, stops the run. It must be the
+  // journal of the hosts' instances.
+  BatchRun& WithJournal(journal::Journal* journal) {
+    journal_ = journal;
+    return *this;
+  }
 
  private:
   struct State;
@@ -56,6 +64,7 @@ class BatchRun {
   Prompts& prompts_;
   MousePointer& pointer_;
   RunProgress* progress_;
+  journal::Journal* journal_ = nullptr;
 };
 
 }  // namespace orv::batch

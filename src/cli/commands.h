@@ -16,5 +16,9 @@ int RunShow(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 // `list [--extension EXT] PATH...`: the paths the window's list would get.
 int RunList(const std::vector<std::string>& args);
+// `undo [--dry-run] [RUN]`: gives back the files a run replaced.
+int RunUndo(const std::vector<std::string>& args);
+// `runs`: the runs the undo journal holds.
+int RunRuns(const std::vector<std::string>& args);
 
 }  // namespace orv::cli

@@ -2,6 +2,7 @@
 // another, each in a host instance of its own.
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -14,6 +15,7 @@
 
 #include "batch/builtin_host.h"
 #include "batch/host_checks.h"
+#include "batch/run_journal.h"
 #include "cli/cell_output.h"
 #include "cli/commands.h"
 #include "cli/ordered_jobs.h"
@@ -21,6 +23,8 @@
 #include "convert/conversion_options.h"
 #include "convert/date_format.h"
 #include "convert/range_conversion.h"
+#include "journal/journal.h"
+#include "settings/journal_settings.h"
 #include "settings/settings_store.h"
 
 namespace orv::cli {
@@ -310,6 +314,20 @@ int RunConvert(const std::vector<std::string>& args) {
     const unsigned share = std::max(1u, ThreadsFor(0, SIZE_MAX) / workers);
     options.readThreads = options.visitThreads = options.saveThreads = share;
   }
+  // Every replaced file is journaled first; without a journal no file is touched.
+  const settings::JournalChoices kept = settings::ReadJournalChoices(settings::SettingsStore());
+  journal::Journal journal(settings::JournalFolder(), {kept.enabled, kept.runs, kept.bytes});
+  std::optional<std::string> journalFailure;
+  if (!request.dryRun) {
+    try {
+      journal.BeginRun(batch::DescribeRun(request.choices));
+      options.journal = &journal;
+    } catch (const journal::JournalError& e) {
+      journalFailure = std::string("The undo journal cannot be written (") + e.what() +
+                       "); nothing was changed.";
+    }
+  }
+  std::atomic<int> cellsChanged{0}, filesSaved{0};
   std::vector<std::unique_ptr<batch::BuiltinHostProvider>> hosts;
   std::vector<std::unique_ptr<convert::DateTextReader>> dates;
   for (unsigned w = 0; w < workers; ++w) {
@@ -326,7 +344,12 @@ int RunConvert(const std::vector<std::string>& args) {
         std::ostream& out = workers == 1 ? std::cout : buffer;
         CellCounter counter(file, request.dryRun, out);
         const std::optional<std::string> failure =
-            ConvertFile(file, request, *hosts[worker], *dates[worker], counter);
+            journalFailure ? journalFailure
+                           : ConvertFile(file, request, *hosts[worker], *dates[worker], counter);
+        if (!failure) {
+          cellsChanged += counter.count;
+          ++filesSaved;
+        }
         if (failure) {
           failed[i] = 1;
           out << Escaped(file) << "\terror\t" << Escaped(*failure) << '\n';
@@ -339,6 +362,7 @@ int RunConvert(const std::vector<std::string>& args) {
         std::cout << lines;
         std::cout.flush();
       });
+  journal.EndRun(cellsChanged, filesSaved);
   const bool anyFailed =
       folderFailed || std::find(failed.begin(), failed.end(), 1) != failed.end();
   return anyFailed ? kExitFailed : kExitOk;

@@ -16,6 +16,8 @@ constexpr const char* kUsage =
     "                            [--scope workbook|sheet] [--skip-first-row | --no-skip-first-row]\n"
     "                            [--dry-run] [--locale NAME] [--jobs N] [--extension EXT] PATH...\n"
     "       orvandel-cli list [--extension EXT] PATH...\n"
+    "       orvandel-cli undo [--dry-run] [RUN]\n"
+    "       orvandel-cli runs\n"
     "A PATH that is a folder stands for the workbooks in its tree, as \"Add All Excel Files In\n"
     "Folder\" finds them for the extension EXT (default xl*).\n";
 
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
   if (command == "show") return orv::cli::RunShow(args);
   if (command == "convert") return orv::cli::RunConvert(args);
   if (command == "list") return orv::cli::RunList(args);
+  if (command == "undo") return orv::cli::RunUndo(args);
+  if (command == "runs") return orv::cli::RunRuns(args);
   std::cerr << "orvandel-cli: unknown command '" << command << "'\n" << kUsage;
   return orv::cli::kExitUsage;
 }
