@@ -31,6 +31,7 @@
 #include "filelist/folder_walk.h"
 #include "filelist/sample_copies.h"
 #include "numfmt/locale.h"
+#include "settings/journal_settings.h"
 
 namespace orv::app {
 namespace {
@@ -61,13 +62,17 @@ MainWindow::MainWindow(settings::SettingsStore& store, Startup startup, QWidget*
     : QMainWindow(parent),
       store_(store),
       startup_(std::move(startup)),
-      hosts_([&] {
+      undo_(store, startup_.journalFolder.empty() ? settings::JournalFolder()
+                                                  : std::filesystem::path(startup_.journalFolder)),
+      hosts_([this, &store] {
         host::HostOptions options{numfmt::Locale::FromSystem(), &blockPrompt_};
         options.officeTimeoutSeconds = settings::OfficeTimeoutSeconds(store);
+        options.journal = &undo_.Journal();
         return options;
       }()) {
   dialog_ = startup_.fileDialog ? startup_.fileDialog : std::make_shared<QtOpenFileDialog>(this);
   BuildControls();
+  undo_.Install(*this, prompts_);
   // The handlers are connected before start-up restores the choices, so that a restored choice
   // that changes a control writes the same choice back.
   ConnectSettingsHandlers();
@@ -337,7 +342,9 @@ void MainWindow::PushButton1_Click() {
 }
 
 void MainWindow::PushButton2_Click() {
-  batch::BatchRun(files_, *this, hosts_, prompts_, pointer_, statusLine_.get()).Run();
+  batch::BatchRun(files_, *this, hosts_, prompts_, pointer_, statusLine_.get())
+      .WithJournal(&undo_.ForRun())
+      .Run();
 }
 
 std::string UserSampleFolder() {

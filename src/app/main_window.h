@@ -14,6 +14,7 @@
 #include "app/folder_commands.h"
 #include "app/qt_prompts.h"
 #include "app/status_line.h"
+#include "app/undo_last_run.h"
 #include "batch/builtin_host.h"
 #include "convert/conversion_options.h"
 #include "convert/date_format.h"
@@ -47,6 +48,8 @@ struct Startup {
   splash::Splash::PauseFunction pause = splash::Pause;
   // The dialog of "Add Excel Files"; Qt's own when none is given.
   std::shared_ptr<OpenFileDialog> fileDialog;
+  // The undo journal's folder; the per-user data folder's when empty.
+  std::string journalFolder;
 };
 
 // The cursor file beside the program.
@@ -91,6 +94,8 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   // The host the batch run creates its instances through.
   batch::HostProvider& Hosts() { return hosts_; }
   batch::Prompts& Prompts() { return prompts_; }
+  // "Undo Last Run" and the journal of the window's runs.
+  UndoLastRun& Undo() { return undo_; }
 
   // The command buttons and the list's own commands.
   void PushButton1_Click();
@@ -139,6 +144,7 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   std::string sampleFolder_;
   std::unique_ptr<splash::Splash> splash_;
   BlockPrompt blockPrompt_{this};
+  UndoLastRun undo_;  // before hosts_: their instances journal their saves in it
   batch::BuiltinHostProvider hosts_;
   QTreeWidget* listView1_ = nullptr;
   std::array<QComboBox*, 5> combos_{};

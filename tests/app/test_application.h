@@ -23,6 +23,9 @@ inline void EnsureTestApplication() {
   new QApplication(argc, argv);
   static QTemporaryDir runtime;
   qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  // Runs keep their undo journal here, not in the user's data folder.
+  static QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
 }
 
 // From now on, answers every message box the window shows, keeping its text in `shown`: with
