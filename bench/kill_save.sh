@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A save killed at random moments (kill -9) leaves either the original or the complete new
-# workbook, and no temporary file once the next save in that folder has run.
+# workbook, and no temporary file once the next save in that folder has run; `undo` then gives
+# back the original whichever it is.
 # Usage: bench/kill_save.sh [BUILD_DIR] [--trials N] [--rows N] [--seed S] [--workdir DIR]
 #                           [--from PERCENT]
 # --from: kill only from that share of a whole run on (70 aims at the save, which comes last).
@@ -27,7 +28,7 @@ cli=$(cd "$build" && pwd)/src/orvandel-cli
 mkdir -p "$workdir/config" "$workdir/run" "$workdir/folder"
 original="$workdir/original-$rows.xlsx"
 [ -f "$original" ] || /usr/bin/python3 "$here/generate_workbook.py" "$original" --rows "$rows"
-export XDG_CONFIG_HOME="$workdir/config" XDG_RUNTIME_DIR="$workdir/run"
+export XDG_CONFIG_HOME="$workdir/config" XDG_RUNTIME_DIR="$workdir/run" XDG_DATA_HOME="$workdir/data"
 convert=("$cli" convert --format yyyy-mm-dd --scope workbook --no-skip-first-row --jobs 1
          --locale en_US)
 digest() { "$cli" show --locale en_US "$1" | sed "s|^$1||" | sha256sum | cut -d' ' -f1; }
@@ -47,9 +48,10 @@ echo "one whole run: ${run_ms} ms; killing $trials runs at random moments in $lo
 
 RANDOM=$seed
 book="$workdir/folder/book.xlsx"
-intact=0 complete=0 broken=0 with_leftovers=0 leftover_files=0
+intact=0 complete=0 broken=0 with_leftovers=0 leftover_files=0 not_undone=0
 for ((i = 1; i <= trials; i++)); do
   cp "$original" "$book"
+  rm -rf "$workdir/data"
   delay_ms=$(( low + (RANDOM * 32768 + RANDOM) % (high - low + 1) ))
   "${convert[@]}" "$book" > /dev/null 2>&1 &
   pid=$!
@@ -67,7 +69,9 @@ for ((i = 1; i <= trials; i++)); do
   if [ "$extra" -gt 0 ]; then
     with_leftovers=$((with_leftovers + 1)); leftover_files=$((leftover_files + extra))
   fi
-  echo "trial $i: killed at ${delay_ms} ms: $state, $extra other files"
+  "$cli" undo > /dev/null 2>&1 || true
+  if cmp -s "$book" "$original"; then undo=original; else undo=NOT-ORIGINAL; not_undone=$((not_undone + 1)); fi
+  echo "trial $i: killed at ${delay_ms} ms: $state, $extra other files; after undo: $undo"
 done
 # The next save in the folder removes what killed saves left.
 cp "$original" "$book"
@@ -75,5 +79,6 @@ cp "$original" "$book"
 after=$(find "$workdir/folder" -mindepth 1 ! -name book.xlsx | wc -l)
 [ "$before" != "$want" ] || echo "warning: the conversion changed nothing" >&2
 echo "trials $trials: original intact $intact, new complete $complete, broken $broken;" \
-     "leftovers after $with_leftovers kills ($leftover_files files); after the next save: $after"
-[ "$broken" -eq 0 ] && [ "$after" -eq 0 ]
+     "leftovers after $with_leftovers kills ($leftover_files files); after the next save: $after;" \
+     "not the original after undo: $not_undone"
+[ "$broken" -eq 0 ] && [ "$after" -eq 0 ] && [ "$not_undone" -eq 0 ]
