@@ -46,6 +46,8 @@ Package::~Package() {
 
 std::unique_ptr<Package> Package::Open(const std::string& path) {
   const FileKind kind = FileKind::Examine(path);
+  // Noted before the zip reads it: a file changed from here on is never saved over.
+  OpenedFile opened(path);
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) {
@@ -58,6 +60,7 @@ std::unique_ptr<Package> Package::Open(const std::string& path) {
     throw ReadError(path, {}, "the file cannot be read (" + ZipReason(code) + ")");
   }
   std::unique_ptr<Package> package(new Package(path, archive));
+  package->opened_ = std::move(opened);
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/atomic_file.h"
+
 struct zip;
 struct zip_file;
 
@@ -75,6 +77,9 @@ class Package {
   // A reader of part `partName`; throws HostError as Read does.
   std::unique_ptr<Reader> OpenReader(std::string_view partName);
 
+  // The file as it was opened, which a save must still find in its place.
+  OpenedFile& opened() { return opened_; }
+
   // The zip, for copying entries raw when saving.
   struct zip* archive() const {
     return zip_;
@@ -93,6 +98,7 @@ class Package {
                                std::uint64_t& packed);
 
   std::string path_;
+  OpenedFile opened_;
   struct zip* zip_ = nullptr;
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> byKey_;

@@ -343,8 +343,10 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
     if (std::string_view(e.what()).rfind("Cannot save", 0) == 0) throw;
     throw SaveError(path, std::string("Reading it again failed: ") + e.what());
   }
+  // Checked before the journal keeps anything, and again by Replace right before the rename.
+  AtomicFile::CheckReplaceable(path, &package_.opened());
   if (options_.journal != nullptr) options_.journal->BeforeReplace(path, bytes);
-  AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes);
+  AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes, &package_.opened());
 }
 
 }  // namespace orv::host

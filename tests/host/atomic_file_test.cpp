@@ -1,6 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "host/atomic_file.h"
 #include "host_test_util.h"
@@ -54,6 +58,75 @@ TEST(AtomicFile, SaveLeavesNothingAndClearsStaleTemporaries) {
   EXPECT_TRUE(fs::exists(running));
   EXPECT_TRUE(fs::exists(dir / ".~lock.book.xlsx#"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// A file another program changed since it was opened, by renaming a new file over it or by
+// writing into it, is not replaced; the file this program saved is its own to save again.
+TEST(AtomicFile, FileChangedSinceOpenedIsNotReplaced) {
+  using ::testing::HasSubstr;
+  TempDir dir;
+  const std::string path = dir / "book.xlsx";
+  WriteFile(path, "read");
+  const auto refused = [&](OpenedFile& opened, const std::string& how) {
+    try {
+      AtomicFile::Replace(path, "ours", -1, &opened);
+      ADD_FAILURE() << "replaced after " << how;
+    } catch (const HostError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("changed by another program while it was converted (" + how));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  };
+  {
+    OpenedFile opened(path);
+    EXPECT_EQ(opened.Changed(path), "");
+    WriteFile(path + ".new", "theirs");
+    fs::rename(path + ".new", path);
+    refused(opened, "another file was put in its place");
+    EXPECT_EQ(ReadFile(path), "theirs");
+  }
+  {
+    OpenedFile opened(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(::write(fd, "+", 1), 1);
+    ::close(fd);
+    refused(opened, "it was written to");
+    EXPECT_EQ(ReadFile(path), "theirs+");
+  }
+  OpenedFile opened(path);
+  AtomicFile::Replace(path, "ours", -1, &opened);
+  AtomicFile::Replace(path, "ours again", -1, &opened);
+  EXPECT_EQ(ReadFile(path), "ours again");
+  EXPECT_EQ(opened.Changed(path), "");
+  OpenedFile nothing;
+  EXPECT_EQ(nothing.Changed(path), "");
+}
+
+// A file with a second name is refused: a new file would take only one of them.
+TEST(AtomicFile, HardLinkedFileIsRefused) {
+  TempDir dir;
+  const std::string path = dir / "book.xlsx";
+  WriteFile(path, "old");
+  fs::create_hard_link(path, dir / "backup.xlsx");
+  EXPECT_THROW(AtomicFile::Replace(path, "new", -1), HostError);
+  EXPECT_EQ(ReadFile(dir / "backup.xlsx"), "old");
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(fs::hard_link_count(path), 2u);
+}
+
+// A full disk or quota says so, with what the save needed; any other failure names its cause.
+TEST(AtomicFile, FailureReasons) {
+  using ::testing::HasSubstr;
+  TempDir dir;
+  const std::string full = AtomicFile::FailureReason("Writing the new file failed", ENOSPC,
+                                                     4200000, dir.path().string());
+  EXPECT_THAT(full, HasSubstr("Writing the new file failed: the disk is full ("));
+  EXPECT_THAT(full, HasSubstr("The save needed 4.2 MB (4200000 bytes) for the new file"));
+  EXPECT_THAT(full, HasSubstr(" are free there."));
+  EXPECT_THAT(AtomicFile::FailureReason("Writing the new file failed", EDQUOT, 812, "/nowhere"),
+              HasSubstr("the disk quota is used up (Disk quota exceeded). The save needed 812 "
+                        "bytes for the new file beside the original."));
+  EXPECT_EQ(AtomicFile::FailureReason("Closing the new file failed", EIO, 812, "/"),
+            "Closing the new file failed (Input/output error).");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ long DaysFrom1899(int year, int month, int day) {
 
 LibreOfficeWorkbook::LibreOfficeWorkbook(const std::string& path, const HostOptions& options,
                                          std::shared_ptr<LibreOfficeProcess> office)
-    : path_(path), options_(options), office_(std::move(office)) {
+    : path_(path), opened_(path), options_(options), office_(std::move(office)) {
   context_.locale = &options_.locale;
   const rtl::OUString url = FileUrl(path);
   try {
@@ -345,8 +345,9 @@ void LibreOfficeWorkbook::Save() {
   if (bytes.empty()) {
     throw SaveError(path_, "LibreOffice wrote nothing.");
   }
+  AtomicFile::CheckReplaceable(path_, &opened_);
   if (options_.journal != nullptr) options_.journal->BeforeReplace(path_, bytes);
-  AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes);
+  AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes, &opened_);
 }
 
 // The office may write a file other than the one it holds (a formula its writer cannot store,

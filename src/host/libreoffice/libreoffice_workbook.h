@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/atomic_file.h"
 #include "host/object_model.h"
 #include "numfmt/number_format.h"
 
@@ -67,6 +68,7 @@ class LibreOfficeWorkbook : public Workbook {
   void ReadDateSystem();
 
   std::string path_;
+  OpenedFile opened_;  // noted before the office reads the file
   HostOptions options_;
   std::shared_ptr<LibreOfficeProcess> office_;
   css::uno::Reference<css::sheet::XSpreadsheetDocument> doc_;
