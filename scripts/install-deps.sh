@@ -16,6 +16,9 @@ packages=(
   libreoffice-dev python3-xlrd
   # A real window under a virtual display, for looking at the program.
   xvfb xauth
+  # A FAT file system for the save tests: an image made by mkfs.vfat, mounted through FUSE
+  # (fusefat) where the kernel has no vfat.
+  dosfstools fusefat
   # /usr/bin/time measures peak memory in the benchmark comparison; zip and unzip are its floor.
   time zip unzip
   # Metric-compatible stand-in for the window's Arial, so captions fit their designed widths.
