@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -190,10 +191,20 @@ LibreOfficeProcess::LibreOfficeProcess() {
 // process ends, however it ends, the write end closes, the read sees the end of the pipe, and
 // the child kills the office's group. A normal end writes a byte first, and the child leaves
 // the office alone: by then it has ended and its group id may belong to another process.
+// After a kill the child also removes the office's temporary folder (its profile), which no
+// code of ours would remove otherwise: once the office's processes are gone, or after five
+// seconds, it becomes `rm -rf` of that folder.
 void LibreOfficeProcess::WatchOverTheOffice() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
   const pid_t group = group_;
+  // Made before the fork: the child may not allocate.
+  std::string rm = "/bin/rm";
+  std::string options = "-rf";
+  std::string endOfOptions = "--";
+  std::string folder = root_.string();
+  char* const removal[] = {rm.data(), options.data(), endOfOptions.data(), folder.data(), nullptr};
+  char* const noEnvironment[] = {nullptr};
   const pid_t child = ::fork();
   if (child == 0) {
     // Only async-signal-safe calls from here on: the parent has threads.
@@ -207,7 +218,12 @@ void LibreOfficeProcess::WatchOverTheOffice() {
     do {
       got = ::read(fds[0], &byte, 1);
     } while (got < 0 && errno == EINTR);
-    if (got <= 0) ::kill(-group, SIGKILL);
+    if (got <= 0) {
+      ::kill(-group, SIGKILL);
+      const struct timespec pause = {0, 10 * 1000 * 1000};
+      for (int i = 0; i < 500 && ::kill(-group, 0) == 0; ++i) ::nanosleep(&pause, nullptr);
+      ::execve(removal[0], removal, noEnvironment);
+    }
     ::_exit(0);
   }
   ::close(fds[0]);

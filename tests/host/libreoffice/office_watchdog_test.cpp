@@ -165,6 +165,9 @@ TEST(OfficeWatchdog, TheOfficeEndsWithTheCliEvenKilled) {
       << ProcessesWith(tmp).size() << " processes of the killed CLI's office are still there";
   for (pid_t pid : ProcessesWith(tmp)) ::kill(pid, SIGKILL);
   EXPECT_EQ(ReadFile(book), bytes);
+  // Nor does its temporary folder (the office's profile) stay behind.
+  EXPECT_TRUE(WaitFor([&] { return fs::is_empty(tmp); }, 30))
+      << "the killed CLI's temporary folder is still there";
 }
 
 }  // namespace
