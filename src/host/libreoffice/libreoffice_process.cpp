@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -134,7 +135,17 @@ LibreOfficeProcess::LibreOfficeProcess() {
   scratch_ = root_ / "save";
   std::filesystem::create_directories(root_ / "profile" / "user");
   std::filesystem::create_directories(scratch_);
+  std::filesystem::create_directories(root_ / "tmp");
   std::ofstream(root_ / "profile" / "user" / "registrymodifications.xcu") << kProfileSettings;
+  // The office's own temporary files go into our folder too: an office that is killed leaves
+  // them behind, and removing our folder then removes them.
+  std::vector<std::string> environment = {"TMPDIR=" + (root_ / "tmp").string()};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   pipeName_ = "orv-office-" + std::to_string(::getpid()) + "-" +
                                root_.filename().string().substr(11);
@@ -163,7 +174,7 @@ LibreOfficeProcess::LibreOfficeProcess() {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   const int spawned =
-      ::posix_spawn(&pid_, soffice.c_str(), &actions, &attributes, argv.data(), environ);
+      ::posix_spawn(&pid_, soffice.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
