@@ -16,9 +16,9 @@ packages=(
   libreoffice-dev python3-xlrd
   # A real window under a virtual display, for looking at the program.
   xvfb xauth
-  # A FAT file system for the save tests: an image made by mkfs.vfat, mounted through FUSE
-  # (fusefat) where the kernel has no vfat.
-  dosfstools fusefat
+  # FAT and exFAT file systems for the save tests: images made by mkfs.vfat and mkfs.exfat,
+  # mounted through FUSE (fusefat, exfat-fuse) where the kernel has neither.
+  dosfstools fusefat exfatprogs exfat-fuse
   # /usr/bin/time measures peak memory in the benchmark comparison; zip and unzip are its floor.
   time zip unzip
   # Metric-compatible stand-in for the window's Arial, so captions fit their designed widths.

@@ -64,43 +64,63 @@ class Mount {
     at_ = at;
     return "";
   }
-  // A FAT file system from a fresh image: the kernel's vfat on a loop device where the machine
-  // has it, otherwise fusefat. `how` names the one mounted; the reason none could be, or "".
-  std::string Fat(const fs::path& image, const fs::path& at, std::string& how) {
+  // A FAT ("vfat") or exFAT ("exfat") file system from a fresh image: the kernel's on a loop
+  // device where the machine has it, otherwise through FUSE (fusefat on the image, exfat-fuse
+  // on a loop device). `how` names the one mounted; the reason none could be, or "".
+  std::string Image(const std::string& kind, const fs::path& image, const fs::path& at,
+                    std::string& how) {
     fs::create_directories(at);
     { std::ofstream(image, std::ios::binary); }
     fs::resize_file(image, 32 << 20);
-    if (!Shell("mkfs.vfat -n ORV '" + image.string() + "' >/dev/null 2>&1"))
-      return "mkfs.vfat (Debian dosfstools) is missing";
-    if (Shell("mount -t vfat -o loop '" + image.string() + "' '" + at.string() + "' 2>/dev/null")) {
+    const std::string file = "'" + image.string() + "'";
+    const std::string where = "'" + at.string() + "'";
+    if (!Shell("mkfs." + kind + " " + file + " >/dev/null 2>&1"))
+      return "mkfs." + kind + " is missing (Debian " + (kind == "vfat" ? "dosfstools" : "exfatprogs") + ")";
+    if (Shell("mount -t " + kind + " -o loop " + file + " " + where + " 2>/dev/null")) {
       at_ = at;
-      how = "vfat on a loop device";
+      how = kind + " on a loop device";
       return "";
     }
-    if (Shell("fusefat -o rw+ '" + image.string() + "' '" + at.string() + "' >/dev/null 2>&1")) {
+    if (kind == "vfat" && Shell("fusefat -o rw+ " + file + " " + where + " >/dev/null 2>&1")) {
       at_ = at;
       fuse_ = true;
-      how = "fusefat (FUSE)";
+      how = "fusefat (FUSE) on the image";
       return "";
     }
-    return "neither a vfat loop mount nor fusefat (FUSE) is possible here";
+    if (kind == "exfat") {
+      const auto device = orv::testing::RunCommand("losetup -f --show " + file + " 2>/dev/null");
+      if (device.exit == 0 && device.lines.size() == 1) {
+        loop_ = device.lines[0];
+        if (Shell("mount.exfat-fuse " + loop_ + " " + where + " >/dev/null 2>&1")) {
+          at_ = at;
+          fuse_ = true;
+          how = "exfat-fuse (FUSE) on loop device " + loop_;
+          return "";
+        }
+      }
+    }
+    Undo();
+    return "neither the kernel's " + kind + " on a loop device nor a FUSE " + kind +
+           " can be mounted here";
   }
   bool ReadOnly() {
     return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   }
   void Undo() {
-    if (at_.empty()) return;
-    if (fuse_) {
+    if (!at_.empty() && fuse_) {
       Shell("fusermount -u -z '" + at_.string() + "' 2>/dev/null");
-    } else {
+    } else if (!at_.empty()) {
       ::umount2(at_.c_str(), MNT_DETACH);
     }
     at_.clear();
+    if (!loop_.empty()) Shell("losetup -d " + loop_ + " 2>/dev/null");
+    loop_.clear();
   }
 
  private:
   fs::path at_;
   bool fuse_ = false;
+  std::string loop_;  // a loop device set up by hand
 };
 
 // Another program: a process that waits until orvandel-cli `cli` holds `file` open, then
@@ -317,15 +337,18 @@ TEST_F(SaveFaults, FullDiskLeavesTheOriginalAndTheRunGoesOn) {
   ExpectOk(r.lines[2], next);
 }
 
-// Where the file system has neither unnamed files nor hard links (FAT), the named temporary
-// file carries the save; FAT's names, alike in any case, still find an owner file of another
-// case and still tell this program's stale temporary files.
-TEST_F(SaveFaults, FatFileSystemTakesTheNamedTemporaryFile) {
+// Where the file system has neither unnamed files nor hard links (FAT, exFAT), the named
+// temporary file carries the save; their names, alike in any case, still find an owner file of
+// another case and still tell this program's stale temporary files.
+class CaseInsensitiveFileSystem : public SaveFaults,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CaseInsensitiveFileSystem, TakesTheNamedTemporaryFile) {
   std::string how;
-  if (const std::string why = mounts[0].Fat(root / "fat.img", root / "fat", how); !why.empty())
+  const fs::path fat = root / "mounted";
+  if (const std::string why = mounts[0].Image(GetParam(), root / "fs.img", fat, how); !why.empty())
     GTEST_SKIP() << why;
-  std::cout << "FAT mounted as " << how << "\n";
-  const fs::path fat = root / "fat";
+  std::cout << GetParam() << " mounted as " << how << "\n";
   const fs::path book = Copy("regular/opx-sheets.xlsx", fat / "Book.xlsx");
   const fs::path locked = Copy("regular/opx-base.xlsx", fat / "Locked.xlsx");
   Copy("locks/excel-owner.bin", fat / "~$LOCKED.XLSX");
@@ -358,6 +381,8 @@ TEST_F(SaveFaults, FatFileSystemTakesTheNamedTemporaryFile) {
   EXPECT_EQ(shown.exit, 0);
   EXPECT_NE(shown.out.find("\tyes"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveFaults, CaseInsensitiveFileSystem, ::testing::Values("vfat", "exfat"));
 
 // A read-only file, a writable file in a read-only folder, a file with a second hard link and a
 // file on a read-only mount are each reported and left as they are; a symbolic link stays a
