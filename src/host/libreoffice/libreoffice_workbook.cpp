@@ -294,6 +294,9 @@ void LibreOfficeWorkbook::Save() {
                    [](const auto& sheet) { return sheet->HasChanges(); })) {
     return;
   }
+  // Before the office's copy is made and compared with the file: a file another program
+  // changed is not ours to save (Replace checks again right before the rename).
+  AtomicFile::CheckReplaceable(path_, &opened_);
   // LibreOffice writes the file in the office's own folder; the bytes then replace the original
   // atomically, with its permissions, as any save does.
   // Instances on several threads may share the office, and so its folder.
@@ -345,7 +348,6 @@ void LibreOfficeWorkbook::Save() {
   if (bytes.empty()) {
     throw SaveError(path_, "LibreOffice wrote nothing.");
   }
-  AtomicFile::CheckReplaceable(path_, &opened_);
   if (options_.journal != nullptr) options_.journal->BeforeReplace(path_, bytes);
   AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes, &opened_);
 }

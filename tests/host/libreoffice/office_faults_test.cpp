@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/run_command.h"
 #include "host/libreoffice/foreign_format.h"
@@ -127,6 +129,39 @@ TEST(OfficeFaults, AWorkbookNothingChangedInIsNotWritten) {
     app->Quit();
     EXPECT_EQ(ReadFile(path), bytes) << fixture;
     EXPECT_EQ(fs::last_write_time(path), stamp) << fixture;
+  }
+}
+
+// A workbook another process saves (renaming its file over ours) between the office's load and
+// our save keeps that process's bytes; nothing is left beside it.
+TEST(OfficeFaults, AWorkbookChangedByAnotherProgramIsNotOverwritten) {
+  ORV_REQUIRE_OFFICE();
+  TempDir dir;
+  for (const char* fixture : {"legacy/lo-formats.xls", "legacy/lo-sheets.ods"}) {
+    const std::string path = CopyFixture(dir, fixture);
+    const std::string theirs = ReadFile(path) + "their version";
+    auto app = CreateHostApplication();
+    Workbook& book = app->Workbooks().Open(path);
+    book.Worksheets()[0]->Cells(2, 1).NumberFormat("yyyy-mm-dd");
+    const pid_t other = ::fork();
+    if (other == 0) {
+      WriteFile(path + ".new", theirs);
+      ::_exit(::rename((path + ".new").c_str(), path.c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_EQ(status, 0);
+    try {
+      book.Save();
+      ADD_FAILURE() << fixture << " was saved over";
+    } catch (const HostError& e) {
+      EXPECT_TRUE(Contains(e.what(), "changed by another program while it was converted"))
+          << e.what();
+    }
+    app->Quit();
+    EXPECT_EQ(ReadFile(path), theirs) << fixture;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    fs::remove(path);
   }
 }
 
