@@ -212,9 +212,12 @@ class ZipBuilder {
       zip_source_free(src);
       Fail(name);
     }
-    if (st.valid & ZIP_STAT_COMP_METHOD) {
-      zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added),
-                               static_cast<zip_int32_t>(st.comp_method), 0);
+    // libzip's default method takes the source's own, with its compressed size, so the headers
+    // are framed by the real sizes. A method named here would make libzip frame by a worst
+    // case instead (ZIP64 in the local header of an entry of nearly 4 GiB); only a stored
+    // entry is named, which libzip would otherwise deflate.
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE) {
+      zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added), ZIP_CM_STORE, 0);
     }
   }
 

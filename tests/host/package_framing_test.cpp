@@ -192,6 +192,79 @@ TEST(PackageFraming, ConvertedWorkbooksHavePlainHeaders) {
   }
 }
 
+// `size` zero bytes as a raw deflate stream, and their CRC-32, without deflating gigabytes: one
+// mebibyte deflated with a full flush (which leaves nothing for the next piece to refer to) and
+// repeated, then the rest and the end.
+struct Zeros {
+  std::string stream;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+};
+
+Zeros ZeroStream(std::uint64_t size) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  const std::string zeros(kPiece, '\0');
+  const auto* in = reinterpret_cast<const Bytef*>(zeros.data());
+  z_stream s{};
+  EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  const auto deflated = [&](std::size_t n, int flush) {
+    std::string out(deflateBound(&s, n) + 64, '\0');
+    s.next_in = const_cast<Bytef*>(in);
+    s.avail_in = static_cast<uInt>(n);
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    EXPECT_NE(deflate(&s, flush), Z_STREAM_ERROR);
+    out.resize(out.size() - s.avail_out);
+    return out;
+  };
+  const std::string piece = deflated(kPiece, Z_FULL_FLUSH);
+  const uLong pieceCrc = crc32_z(0, in, kPiece);
+  Zeros result;
+  result.size = size;
+  uLong crc = 0;
+  for (std::uint64_t i = 0; i < size / kPiece; ++i) {
+    result.stream += piece;
+    crc = crc32_combine(crc, pieceCrc, kPiece);
+  }
+  const std::size_t rest = size % kPiece;
+  result.stream += deflated(rest, Z_FINISH);
+  result.crc = static_cast<std::uint32_t>(crc32_combine(crc, crc32_z(0, in, rest), rest));
+  deflateEnd(&s);
+  return result;
+}
+
+// A libzip source handing over `zeros` already deflated, with its sizes and CRC, so libzip
+// copies the stream into the package.
+zip_int64_t ZerosSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& [zeros, at] = *static_cast<std::pair<const Zeros*, std::size_t>*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const std::size_t n = std::min<std::size_t>(length, zeros->stream.size() - at);
+      zeros->stream.copy(static_cast<char*>(data), n, at);
+      at += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->size = zeros->size;
+      st->comp_size = zeros->stream.size();
+      st->crc = zeros->crc;
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_FREE, -1);
+    default:
+      return 0;
+  }
+}
+
 // A minimal workbook whose column A holds date serials; `extra` adds entries before closing.
 template <typename Extra>
 void WriteWorkbook(const std::string& path, Extra extra) {
@@ -240,6 +313,47 @@ TEST(PackageFraming, ManyEntriesGetTheZip64EndRecordOnly) {
   EXPECT_EQ(framing.endCount, 0xFFFFu);
   ExpectAgreeingHeaders(framing);
   ExpectReadableByOtherTools(path);
+}
+
+// An entry of more than 4 GiB (copied as it was) gets ZIP64 fields in both its headers; one a
+// little under 4 GiB, which a deflater's worst case would exceed, and the rewritten worksheet
+// keep plain headers.
+TEST(PackageFraming, OnlyEntriesBeyond4GiBGetZip64Fields) {
+  TempDir dir;
+  const std::string path = dir / "large.xlsx";
+  const Zeros under = ZeroStream(4'294'000'000);
+  const Zeros over = ZeroStream(std::uint64_t{5} << 30);
+  std::pair<const Zeros*, std::size_t> underState{&under, 0}, overState{&over, 0};
+  WriteWorkbook(path, [&](zip_t* z) {
+    zip_file_add(z, "xl/media/under.bin", zip_source_function(z, &ZerosSource, &underState), 0);
+    zip_file_add(z, "xl/media/over.bin", zip_source_function(z, &ZerosSource, &overState), 0);
+  });
+  ConvertAndSave(path);
+  ASSERT_NE(EntryText(path, "xl/styles.xml"), "");
+  const Framing framing = ReadFraming(ReadFile(path));
+  ExpectAgreeingHeaders(framing);
+  for (const Header& central : framing.central) {
+    if (central.name == "xl/media/over.bin") {
+      EXPECT_TRUE(central.zip64);
+      EXPECT_EQ(central.version, 45);
+      EXPECT_EQ(central.size, over.size);
+      EXPECT_EQ(central.crc, over.crc);
+    } else {
+      EXPECT_FALSE(central.zip64) << central.name;
+    }
+  }
+  // Python reads both headers of every entry and the start of its data (all of it would be
+  // 9 GiB of zeros).
+  const std::string script =
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for i in z.infolist():\n"
+      "    z.open(i).read(1 << 16)\n"
+      "print(z.getinfo(\"xl/media/over.bin\").file_size)";
+  const auto python =
+      ::orv::testing::RunCommand("/usr/bin/python3 -c '" + script + "' " + Quoted(path) + " 2>&1");
+  EXPECT_EQ(python.exit, 0) << python.out;
+  EXPECT_EQ(python.out, std::to_string(over.size) + "\n");
 }
 
 }  // namespace
