@@ -153,18 +153,20 @@ void ExpectReadableByOtherTools(const std::string& path) {
 }
 
 // Workbooks of both producers and packages framed oddly (data descriptors, a repeated entry),
-// converted by orvandel-cli: the rewritten worksheets and styles
-// and the entries copied as they were all get plain, agreeing headers.
+// converted by orvandel-cli: the rewritten worksheets and styles and the entries copied as they
+// were all get plain, agreeing headers.
 TEST(PackageFraming, ConvertedWorkbooksHavePlainHeaders) {
   TempDir dir;
   for (const char* folder : {"config", "data", "run"}) fs::create_directories(dir.path() / folder);
   std::vector<std::string> books;
   for (const char* folder : {"regular", "realworld"}) {
     for (const auto& file : fs::directory_iterator(Fixture(folder))) {
-      // Protected sheets refuse the conversion.
       const std::string name = file.path().filename().string();
-      if (name.find(".xl") != std::string::npos && name.find("protected") == std::string::npos)
+      // Protected sheets refuse the conversion.
+      if (file.path().extension().string().rfind(".xl", 0) == 0 &&
+          name.find("protected") == std::string::npos) {
         books.push_back(CopyFixture(dir, std::string(folder) + "/" + name));
+      }
     }
   }
   for (const char* odd : {"odd/data-descriptors.xlsx", "odd/duplicate-entry.xlsx",
