@@ -11,12 +11,16 @@ void StatusLine::Working(int position, int count, std::string_view path) {
   Show(QStringLiteral("Working on file %1 of %2: %3").arg(position).arg(count).arg(name));
 }
 
-void StatusLine::Finished(int cells, int files) {
-  Show(QStringLiteral("%1 date cell%2 changed in %3 file%4.")
-           .arg(cells)
-           .arg(cells == 1 ? "" : "s")
-           .arg(files)
-           .arg(files == 1 ? "" : "s"));
+void StatusLine::Finished(int cells, int files, int failed) {
+  // Cells that had the format already are counted too: the run gave it to them, as
+  // `orvandel-cli convert` counts them.
+  QString text = QStringLiteral("%1 date cell%2 given the new format in %3 file%4")
+                     .arg(cells)
+                     .arg(cells == 1 ? "" : "s")
+                     .arg(files)
+                     .arg(files == 1 ? "" : "s");
+  if (failed > 0) text += QStringLiteral("; %1 file%2 failed").arg(failed).arg(failed == 1 ? "" : "s");
+  Show(text + QLatin1Char('.'));
 }
 
 void StatusLine::Show(const QString& text) {

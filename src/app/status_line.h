@@ -16,7 +16,7 @@ class StatusLine final : public batch::RunProgress {
  public:
   explicit StatusLine(QLabel* label) : label_(label) {}
   void Working(int position, int count, std::string_view path) override;
-  void Finished(int cells, int files) override;
+  void Finished(int cells, int files, int failed) override;
 
  private:
   void Show(const QString& text);

@@ -145,7 +145,7 @@ std::vector<Step> BatchRun::Steps(State& s) {
       {154,
        [&] {
          if (journal_ != nullptr) journal_->EndRun(s.savedCells, s.savedFiles);
-         if (progress_ != nullptr) progress_->Finished(s.savedCells, s.savedFiles);
+         if (progress_ != nullptr) progress_->Finished(s.savedCells, s.savedFiles, s.count - s.savedFiles);
          prompts_.Message(kDoneMessage, Buttons::Ok, Icon::None, kAppTitle);
        }},
       {156, [&] { pointer_.Set(kDefaultPointer); }, Next::End()},

@@ -29,8 +29,9 @@ class RunProgress {
   virtual ~RunProgress() = default;
   // File `position` of `count` (from 1) is about to be opened.
   virtual void Working(int position, int count, std::string_view path) = 0;
-  // The run has been through the list: `cells` date cells changed in the `files` files saved.
-  virtual void Finished(int cells, int files) = 0;
+  // The run has been through the list: `cells` date cells were given the new format (also those
+  // that had it already) in the `files` files saved; `failed` files were not converted.
+  virtual void Finished(int cells, int files, int failed) = 0;
 };
 
 // The handler PushButton2_Click. It holds references only: the list, the choices and the

@@ -31,9 +31,13 @@ namespace {
 // rewritten worksheets, zlib's default, which is how workbooks' producers deflate.
 constexpr zip_uint32_t kLevel = ParallelDeflate::kLevel;
 
-// A rewritten worksheet produced while libzip writes it: the new part is written a piece at a
-// time from the old one's text kept since reading, else from the part read again as it
-// inflates, and handed to libzip already deflated (on several threads), so libzip copies it.
+// A rewritten worksheet handed to libzip already deflated. libzip writes an entry's local header
+// before its data and frames the entry then: without its sizes it reserves a ZIP64 field (and
+// version 4.5) that the central record does not repeat, and the application offers to repair
+// such a package. So the part is produced when libzip first asks for its sizes: written a piece
+// at a time from the old one's text kept since reading, else from the part read again as it
+// inflates, and deflated on several threads. The deflated bytes are held until libzip has
+// copied them; the sizes stay for the stat libzip takes after that.
 class SheetStream {
  public:
   SheetStream(Package& package, const WorksheetPart& part, unsigned threads, std::time_t time)
@@ -59,62 +63,30 @@ class SheetStream {
   zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
     switch (command) {
       case ZIP_SOURCE_OPEN:
-        kept_ = part_.keptText();
-        keptAt_ = 0;
-        if (kept_ == nullptr) reader_ = package_.OpenReader(part_.partName());
-        rewriter_ = std::make_unique<WorksheetRewriter>(part_);
-        complete_ = false;
-        deflate_ = std::make_unique<ParallelDeflate>(
-            [this](std::string& out) {
-              const auto source = [this](std::size_t end) {
-                if (kept_ == nullptr) return reader_->Take(end);
-                end = std::max(keptAt_, std::min(end, kept_->size()));
-                const std::string_view text =
-                    std::string_view(*kept_).substr(keptAt_, end - keptAt_);
-                keptAt_ = end;
-                return text;
-              };
-              return rewriter_->Next(out, source);
-            },
-            threads_);
-        pending_ = {};
+        if (!held_) Produce();
+        readAt_ = 0;
         return 0;
       case ZIP_SOURCE_READ: {
-        auto* out = static_cast<char*>(data);
-        zip_uint64_t done = 0;
-        while (done < length && !complete_) {
-          if (pending_.empty()) {
-            pending_ = deflate_->Next();
-            if (pending_.empty()) {
-              complete_ = true;
-              crc_ = deflate_->crc();
-              size_ = deflate_->size();
-            }
-            continue;
-          }
-          const std::size_t n = std::min<std::size_t>(length - done, pending_.size());
-          std::memcpy(out + done, pending_.data(), n);
-          pending_.remove_prefix(n);
-          done += n;
-        }
-        return static_cast<zip_int64_t>(done);
+        const std::size_t n = std::min<std::size_t>(length, deflated_.size() - readAt_);
+        std::memcpy(data, deflated_.data() + readAt_, n);
+        readAt_ += n;
+        return static_cast<zip_int64_t>(n);
       }
       case ZIP_SOURCE_CLOSE:
-        deflate_.reset();
-        reader_.reset();
-        rewriter_.reset();
+        deflated_ = std::string();
+        held_ = false;
         return 0;
       case ZIP_SOURCE_STAT: {
+        if (!produced_) Produce();
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
         st->mtime = time_;
         st->comp_method = ZIP_CM_DEFLATE;
-        st->valid |= ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
-        if (complete_) {
-          st->crc = crc_;
-          st->size = size_;
-          st->valid |= ZIP_STAT_CRC | ZIP_STAT_SIZE;
-        }
+        st->size = size_;
+        st->comp_size = compressedSize_;
+        st->crc = crc_;
+        st->valid |= ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE |
+                     ZIP_STAT_CRC;
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
@@ -131,19 +103,49 @@ class SheetStream {
     }
   }
 
+  // Writes and deflates the new part into deflated_.
+  void Produce() {
+    // The new part deflates to about the old one's size: room for that and an eighth more
+    // spares growing the string on the way.
+    deflated_.clear();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (const Package::Entry* entry = package_.Find(part_.partName());
+        entry != nullptr && zip_stat_index(package_.archive(), entry->index, 0, &st) == 0 &&
+        (st.valid & ZIP_STAT_COMP_SIZE)) {
+      deflated_.reserve(st.comp_size + st.comp_size / 8 + (64 << 10));
+    }
+    const std::string* kept = part_.keptText();
+    std::size_t keptAt = 0;
+    std::unique_ptr<Package::Reader> reader;
+    if (kept == nullptr) reader = package_.OpenReader(part_.partName());
+    WorksheetRewriter rewriter(part_);
+    const auto source = [&](std::size_t end) {
+      if (kept == nullptr) return reader->Take(end);
+      end = std::max(keptAt, std::min(end, kept->size()));
+      const std::string_view text = std::string_view(*kept).substr(keptAt, end - keptAt);
+      keptAt = end;
+      return text;
+    };
+    ParallelDeflate deflate([&](std::string& out) { return rewriter.Next(out, source); }, threads_);
+    for (std::string_view piece; !(piece = deflate.Next()).empty();) deflated_.append(piece);
+    crc_ = deflate.crc();
+    size_ = deflate.size();
+    compressedSize_ = deflated_.size();
+    produced_ = held_ = true;
+  }
+
   Package& package_;
   const WorksheetPart& part_;
   unsigned threads_;
   std::time_t time_;
-  std::unique_ptr<Package::Reader> reader_;
-  const std::string* kept_ = nullptr;
-  std::size_t keptAt_ = 0;
-  std::unique_ptr<WorksheetRewriter> rewriter_;
-  std::unique_ptr<ParallelDeflate> deflate_;
-  std::string_view pending_;
-  bool complete_ = false;
+  std::string deflated_;
+  std::size_t readAt_ = 0;
+  bool produced_ = false;  // the sizes and CRC are known
+  bool held_ = false;      // deflated_ holds the part
   std::uint32_t crc_ = 0;
   std::uint64_t size_ = 0;
+  std::uint64_t compressedSize_ = 0;
   zip_error_t error_{};
   std::exception_ptr failure_;
 };
@@ -210,9 +212,12 @@ class ZipBuilder {
       zip_source_free(src);
       Fail(name);
     }
-    if (st.valid & ZIP_STAT_COMP_METHOD) {
-      zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added),
-                               static_cast<zip_int32_t>(st.comp_method), 0);
+    // libzip's default method takes the source's own, with its compressed size, so the headers
+    // are framed by the real sizes. A method named here would make libzip frame by a worst
+    // case instead (ZIP64 in the local header of an entry of nearly 4 GiB); only a stored
+    // entry is named, which libzip would otherwise deflate.
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE) {
+      zip_set_file_compression(zip_, static_cast<zip_uint64_t>(added), ZIP_CM_STORE, 0);
     }
   }
 

@@ -38,41 +38,43 @@ std::uint64_t HashOf(const unsigned char* p) {
 // slot.
 std::uint64_t Mix(std::uint64_t h) { return (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ULL; }
 
-// The blocks of the written file at every kMatchBlock-th offset, by hash: an open-addressed
-// table, with a bitmap before it that turns most misses away from the table.
+// Only windows whose hash has its top bits clear are looked up, on both sides: the same bytes
+// give the same anchors in either file, so a shared stretch is found at its first anchor and
+// then followed both ways, while a lookup (a likely cache miss) costs about one byte in
+// kAnchorEvery instead of every byte. The top bits of a gear hash hold all 64 bytes. A shared
+// stretch too short to hold an anchor is kept instead: the journal is a little larger, never
+// wrong.
+constexpr int kAnchorBits = 8;
+constexpr std::size_t kAnchorEvery = std::size_t{1} << kAnchorBits;
+inline bool IsAnchor(std::uint64_t h) { return (h >> (64 - kAnchorBits)) == 0; }
+
+// The anchored windows of the written file, by hash: an open-addressed table.
 class BlockIndex {
  public:
   explicit BlockIndex(std::string_view written)
       : data_(reinterpret_cast<const unsigned char*>(written.data())) {
-    const std::size_t blocks = written.size() / kMatchBlock;
-    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(blocks * 2, 16));
+    const std::size_t size = written.size();
+    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(size / kAnchorEvery * 2, 16));
     slotShift_ = 64 - std::countr_zero(slots);
     slots_.assign(slots, Slot{});
-    const std::size_t words = std::bit_ceil(std::max<std::size_t>(blocks / 4, 2));
-    filterShift_ = 64 - std::countr_zero(words);
-    filter_.assign(words, 0);
-    for (std::size_t b = 0; b < blocks; ++b) {
-      const std::uint64_t h = HashOf(data_ + b * kMatchBlock);
-      const std::uint64_t mixed = Mix(h);
-      filter_[FilterWord(h)] |= FilterBits(h);
-      for (std::size_t s = mixed >> slotShift_;; s = (s + 1) & (slots - 1)) {
-        if (slots_[s].offset == 0) {
-          slots_[s] = Slot{h, b * kMatchBlock + 1};
-          break;
-        }
-        if (slots_[s].hash == h) break;  // the first of equal hashes is enough (runs of zeros)
+    std::size_t used = 0;
+    std::uint64_t h = HashOf(data_);
+    for (std::size_t at = 0;; ++at) {
+      if (IsAnchor(h)) {
+        // More anchors than expected (the same bytes over and over) make the table grow.
+        if (used * 4 >= slots_.size() * 3) Grow();
+        used += Insert(h, at);
       }
+      if (at + kMatchBlock >= size) break;
+      h = Roll(h, data_[at + kMatchBlock]);
     }
   }
 
-  // The offset in the written file of a block equal to the kMatchBlock bytes at `p`, whose
+  // The offset in the written file of a window equal to the kMatchBlock bytes at `p`, whose
   // hash is `h`; npos when there is none.
   std::size_t Find(std::uint64_t h, const unsigned char* p) const {
-    const std::uint64_t bits = FilterBits(h);
-    if ((filter_[FilterWord(h)] & bits) != bits) return std::string::npos;
-    const std::uint64_t mixed = Mix(h);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = mixed >> slotShift_; slots_[s].offset != 0; s = (s + 1) & mask) {
+    for (std::size_t s = Mix(h) >> slotShift_; slots_[s].offset != 0; s = (s + 1) & mask) {
       if (slots_[s].hash != h) continue;
       const std::size_t at = slots_[s].offset - 1;
       if (std::memcmp(data_ + at, p, kMatchBlock) == 0) return at;
@@ -86,20 +88,30 @@ class BlockIndex {
     std::uint64_t hash = 0;
     std::uint64_t offset = 0;  // +1, so that 0 marks a free slot
   };
-  // A blocked Bloom filter: one word per lookup, picked by the top bits (which hold all 64
-  // bytes best), two bits in it from the middle.
-  std::size_t FilterWord(std::uint64_t h) const {
-    return static_cast<std::size_t>(h >> filterShift_);
+
+  // 1 when a slot was taken; 0 when the hash was there already (the first is enough).
+  std::size_t Insert(std::uint64_t h, std::size_t at) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = Mix(h) >> slotShift_;; s = (s + 1) & mask) {
+      if (slots_[s].offset == 0) {
+        slots_[s] = Slot{h, at + 1};
+        return 1;
+      }
+      if (slots_[s].hash == h) return 0;
+    }
   }
-  static std::uint64_t FilterBits(std::uint64_t h) {
-    return (std::uint64_t{1} << ((h >> 24) & 63)) | (std::uint64_t{1} << ((h >> 30) & 63));
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    --slotShift_;
+    for (const Slot& slot : old)
+      if (slot.offset != 0) Insert(slot.hash, slot.offset - 1);
   }
 
   const unsigned char* data_;
   std::vector<Slot> slots_;
   int slotShift_ = 0;
-  std::vector<std::uint64_t> filter_;
-  int filterShift_ = 0;
 };
 
 // How far the bytes at `a` and `b` agree, up to `limit`.
@@ -130,7 +142,7 @@ Delta Describe(std::string_view original, std::string_view written) {
     std::size_t i = 0;
     std::uint64_t h = HashOf(o);
     while (true) {
-      const std::size_t at = index.Find(h, o + i);
+      const std::size_t at = IsAnchor(h) ? index.Find(h, o + i) : std::string::npos;
       if (at != std::string::npos) {
         // Back over bytes not yet described, then on as far as both agree.
         std::size_t from = i, in = at;

@@ -244,10 +244,28 @@ TEST_F(WindowCommandsTest, SkipFirstRowAndTheStatusLineOfARun) {
     app->Quit();
     return result;
   };
-  EXPECT_EQ(convert(true), (std::vector<std::string>{"1 date cell changed in 1 file.",
+  EXPECT_EQ(convert(true), (std::vector<std::string>{"1 date cell given the new format in 1 file.",
                                                      "March 15, 2023", "15-Mar-2023"}));
-  EXPECT_EQ(convert(false), (std::vector<std::string>{"2 date cells changed in 1 file.",
+  EXPECT_EQ(convert(false), (std::vector<std::string>{"2 date cells given the new format in 1 file.",
                                                       "15-03-2023", "15-Mar-2023"}));
+}
+
+TEST_F(WindowCommandsTest, TheStatusLineCountsTheFilesThatFailed) {
+  const std::string good = files_.path().toStdString() + "/good.xlsx";
+  fs::copy_file(fs::path(ORV_FIXTURES_DIR) / "regular/opx-sheets.xlsx", good);
+  const std::string broken = files_.path().toStdString() + "/broken.xlsx";
+  std::ofstream(broken) << "not a workbook";
+  auto w = Window();
+  w->Option(4)->click();  // active sheet
+  for (const std::string& file : {broken, good, files_.path().toStdString() + "/gone.xlsx"})
+    w->AppendFile(file);
+  std::vector<std::string> shown;
+  testing::AnswerMessageBoxes(*w, shown, false);
+  w->PushButton(2)->click();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Done.");
+  EXPECT_EQ(w->StatusText()->text().toStdString(),
+            "1 date cell given the new format in 1 file; 2 files failed.");
 }
 
 TEST_F(WindowCommandsTest, MessageBoxesAreWideEnoughForTheirTitle) {
