@@ -126,7 +126,9 @@ def main():
         print("open descriptors, first thousand: %d-%d; last thousand: %d-%d" %
               (min(s[2] for s in first), max(s[2] for s in first),
                min(s[2] for s in last), max(s[2] for s in last)))
-        ok &= abs(growth) <= 10 and max(s[2] for s in last) <= max(s[2] for s in first)
+        # The count moves with where each job is in its file (the workbook, the zip, the new
+        # file); a descriptor kept per file would add a thousand over a thousand files.
+        ok &= abs(growth) <= 10 and max(s[2] for s in last) <= max(s[2] for s in first) + 4
     else:
         print("too few samples (%d, %d) to compare the thousands" % (len(first), len(last)))
         ok = False
