@@ -196,7 +196,7 @@ void AtomicFile::CheckReplaceable(const std::string& path, const OpenedFile* ope
 }
 
 void AtomicFile::Replace(const std::string& path, std::string_view bytes, long long failAfterBytes,
-                         OpenedFile* opened) {
+                         OpenedFile* opened, const std::function<void()>& beforeRename) {
   const Place place = Examine(path, opened);
   const std::string& target = place.target;
   const std::string& folder = place.folder;
@@ -260,6 +260,17 @@ void AtomicFile::Replace(const std::string& path, std::string_view bytes, long l
     }
   }
   if (::fsync(fd) != 0) fail("Flushing the new file to disk failed");
+  // What must be on disk before the original goes (the undo journal's record) was written to
+  // disk while this file was.
+  if (beforeRename) {
+    try {
+      beforeRename();
+    } catch (...) {
+      ::close(fd);
+      if (!unnamed) ::unlink(temp.c_str());
+      throw;
+    }
+  }
   if (unnamed) {
     // linkat cannot replace a file, so the new one is linked under a free temporary name and
     // renamed over the original from there.

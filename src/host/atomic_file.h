@@ -44,11 +44,14 @@ class AtomicFile {
   // full disk or any other failure throws HostError; the original is then untouched and the
   // temporary file removed. After the save `opened` notes the new file. `failAfterBytes` >= 0
   // makes the write fail after that many bytes, as a full disk does (for tests).
+  // `beforeRename`, when given, is called once the new file is on disk and before it takes the
+  // original's place; what it throws leaves the original and removes the new file.
   // The new file is unnamed (O_TMPFILE) until it is complete where the file system allows,
   // named ".~NAME.orvPID.XXXXXX" only for the moment before the rename (or, elsewhere, from
   // the start). Such files of processes that are gone are removed first.
   static void Replace(const std::string& path, std::string_view bytes, long long failAfterBytes,
-                      OpenedFile* opened = nullptr);
+                      OpenedFile* opened = nullptr,
+                      const std::function<void()>& beforeRename = {});
   // The checks Replace makes before it writes anything, for a caller with work to do first.
   static void CheckReplaceable(const std::string& path, const OpenedFile* opened = nullptr);
   // The reason a save of `needed` bytes into `folder` failed with errno `error`: a full disk

@@ -194,8 +194,10 @@ class HostProgress {
 class SaveJournal {
  public:
   virtual ~SaveJournal() = default;
-  // The file at `path`, still as it was, is about to become `bytes`.
-  virtual void BeforeReplace(const std::string& path, std::string_view bytes) = 0;
+  // The file at `path`, still as it was, is about to become `bytes`. Answers what to call
+  // before the new bytes take the file's place: it returns once what was kept is on disk (or
+  // throws), so the save can write its file to disk meanwhile.
+  virtual std::function<void()> BeforeReplace(const std::string& path, std::string_view bytes) = 0;
 };
 
 // How a built-in host instance is set up.

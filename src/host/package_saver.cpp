@@ -350,8 +350,9 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
   }
   // Checked before the journal keeps anything, and again by Replace right before the rename.
   AtomicFile::CheckReplaceable(path, &package_.opened());
-  if (options_.journal != nullptr) options_.journal->BeforeReplace(path, bytes);
-  AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes, &package_.opened());
+  std::function<void()> journaled;
+  if (options_.journal != nullptr) journaled = options_.journal->BeforeReplace(path, bytes);
+  AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes, &package_.opened(), journaled);
 }
 
 }  // namespace orv::host

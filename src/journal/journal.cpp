@@ -12,6 +12,8 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -232,10 +234,10 @@ void Journal::BeginRun(const RunDescription& d) {
   broken_.clear();
 }
 
-void Journal::BeforeReplace(const std::string& path, std::string_view bytes) {
+std::function<void()> Journal::BeforeReplace(const std::string& path, std::string_view bytes) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (records_ < 0) return;
+    if (records_ < 0) return [] {};
     if (!broken_.empty())
       throw host::SaveError(path, "The undo journal cannot be written (" + broken_ + ").");
   }
@@ -295,13 +297,20 @@ void Journal::BeforeReplace(const std::string& path, std::string_view bytes) {
     recordsSize_ += text.size() + delta.kept.size();
     ++replaced_;
   }
-  // Synced outside the lock: saves on other threads write their records meanwhile, and one
-  // sync may carry several.
-  if (::fdatasync(records_) != 0) {
+  // Synced outside the lock, while the save writes its new file to disk: saves on other
+  // threads write their records meanwhile, and one sync may carry several. The records file
+  // stays open until the run ends, after every save has waited for its sync.
+  const int records = records_;
+  std::shared_future<int> synced =
+      std::async(std::launch::async, [records] { return ::fdatasync(records) == 0 ? 0 : errno; })
+          .share();
+  return [this, path, synced] {
+    const int error = synced.get();
+    if (error == 0) return;
     const std::lock_guard<std::mutex> lock(mutex_);
-    broken_ = Errno() + std::string(", in ") + (runFolder_ / kRecords).string();
+    broken_ = std::string(std::strerror(error)) + ", in " + (runFolder_ / kRecords).string();
     throw host::SaveError(path, "The undo journal cannot be written (" + broken_ + ").");
-  }
+  };
 }
 
 bool Journal::Broken() const {

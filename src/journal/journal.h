@@ -58,10 +58,12 @@ class Journal final : public host::SaveJournal {
   // synced. Throws JournalError when they cannot be written; then no save of this run may go ahead.
   // Does nothing with the journal off.
   void BeginRun(const RunDescription& description);
-  // Keeps the original of `path` before it becomes `bytes`. Throws host::HostError (the save
-  // stops, the file as it was) when the journal cannot be written; from then on every save of
-  // the run is refused. Saves outside a begun run are not journaled.
-  void BeforeReplace(const std::string& path, std::string_view bytes) override;
+  // Keeps the original of `path` before it becomes `bytes`: the record is written at once and
+  // synced on a thread of its own; the answer waits for that sync. Throws host::HostError (the
+  // save stops, the file as it was) when the journal cannot be written, and so does the
+  // answer when the sync fails; from then on every save of the run is refused. Saves outside a
+  // begun run are not journaled (the answer does nothing).
+  std::function<void()> BeforeReplace(const std::string& path, std::string_view bytes) override;
   // The run has been through its list: the summary is written and older runs are pruned to the
   // limits. A run that replaced no file leaves nothing behind.
   void EndRun(int cells, int files);

@@ -348,8 +348,9 @@ void LibreOfficeWorkbook::Save() {
   if (bytes.empty()) {
     throw SaveError(path_, "LibreOffice wrote nothing.");
   }
-  if (options_.journal != nullptr) options_.journal->BeforeReplace(path_, bytes);
-  AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes, &opened_);
+  std::function<void()> journaled;
+  if (options_.journal != nullptr) journaled = options_.journal->BeforeReplace(path_, bytes);
+  AtomicFile::Replace(path_, bytes, options_.failSaveAfterBytes, &opened_, journaled);
 }
 
 // The office may write a file other than the one it holds (a formula its writer cannot store,
