@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/atomic_file.h"
+#include "host/package_error.h"
 #include "host_test_util.h"
 
 namespace orv::host::testing {
@@ -58,6 +59,26 @@ TEST(AtomicFile, SaveLeavesNothingAndClearsStaleTemporaries) {
   EXPECT_TRUE(fs::exists(running));
   EXPECT_TRUE(fs::exists(dir / ".~lock.book.xlsx#"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// What must be on disk before the rename is waited for with the new file complete; when it
+// fails, the original stays and the new file goes.
+TEST(AtomicFile, BeforeRenameRunsWithTheNewFileWrittenAndCanStopTheSave) {
+  TempDir dir;
+  const std::string path = dir / "book.xlsx";
+  WriteFile(path, "old");
+  bool called = false;
+  AtomicFile::Replace(path, "new", -1, nullptr, [&] {
+    called = true;
+    EXPECT_EQ(ReadFile(path), "old") << "called before the new file takes the name";
+  });
+  EXPECT_TRUE(called);
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_THROW(AtomicFile::Replace(path, "newer", -1, nullptr,
+                                   [] { throw SaveError("book.xlsx", "journal full"); }),
+               HostError);
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 // A file another program changed since it was opened, by renaming a new file over it or by
