@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "host/package.h"
 #include "host/package_error.h"
 #include "host/parallel_deflate.h"
+#include "host/progress_ticker.h"
 #include "host/relationships.h"
 #include "host/styles.h"
 #include "host/worksheet_part.h"
@@ -36,8 +38,9 @@ constexpr zip_uint32_t kLevel = ParallelDeflate::kLevel;
 // inflates, and handed to libzip already deflated (on several threads), so libzip copies it.
 class SheetStream {
  public:
-  SheetStream(Package& package, const WorksheetPart& part, unsigned threads, std::time_t time)
-      : package_(package), part_(part), threads_(threads), time_(time) {}
+  SheetStream(Package& package, const WorksheetPart& part, unsigned threads, std::time_t time,
+              ProgressTicker* ticker)
+      : package_(package), part_(part), threads_(threads), time_(time), ticker_(ticker) {}
 
   // The callback of a libzip source function.
   static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
@@ -67,6 +70,7 @@ class SheetStream {
         deflate_ = std::make_unique<ParallelDeflate>(
             [this](std::string& out) {
               const auto source = [this](std::size_t end) {
+                readTo_ = end;
                 if (kept_ == nullptr) return reader_->Take(end);
                 end = std::max(keptAt_, std::min(end, kept_->size()));
                 const std::string_view text =
@@ -85,6 +89,11 @@ class SheetStream {
         while (done < length && !complete_) {
           if (pending_.empty()) {
             pending_ = deflate_->Next();
+            if (ticker_ != nullptr) {
+              const double whole = kept_ != nullptr ? static_cast<double>(kept_->size())
+                                                    : static_cast<double>(reader_->size());
+              ticker_->Tick(static_cast<double>(readTo_.load()) / std::max(whole, 1.0));
+            }
             if (pending_.empty()) {
               complete_ = true;
               crc_ = deflate_->crc();
@@ -135,6 +144,9 @@ class SheetStream {
   const WorksheetPart& part_;
   unsigned threads_;
   std::time_t time_;
+  ProgressTicker* ticker_;
+  // How far into the old part the rewriter has read (on a deflating thread).
+  std::atomic<std::size_t> readTo_{0};
   std::unique_ptr<Package::Reader> reader_;
   const std::string* kept_ = nullptr;
   std::size_t keptAt_ = 0;
@@ -266,8 +278,8 @@ std::string FreePartName(const Package& package, const std::string& folder,
 
 }  // namespace
 
-PackageSaver::PackageSaver(Package& package, const HostOptions& options)
-    : package_(package), options_(options) {}
+PackageSaver::PackageSaver(Package& package, const HostOptions& options, ProgressTicker* ticker)
+    : package_(package), options_(options), ticker_(ticker) {}
 
 void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& styles,
                         ContentTypes& types, Relationships& workbookRels,
@@ -282,7 +294,8 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
       if (!sheet->cells().changed()) continue;
       const std::string key = Package::KeyOf(sheet->partName());
       if (sheet->storedAsUtf8()) {
-        streamed[key] = std::make_unique<SheetStream>(package_, *sheet, options_.saveThreads, now);
+        streamed[key] = std::make_unique<SheetStream>(package_, *sheet, options_.saveThreads, now,
+                                                      ticker_);
       } else {
         const std::string xml =
             XmlPart::ToUtf8(package_.Read(sheet->partName()), path, sheet->partName());

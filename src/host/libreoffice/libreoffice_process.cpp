@@ -107,7 +107,7 @@ std::string LibreOfficeInstallHint() {
   return "install LibreOffice Calc (Debian packages libreoffice-calc-nogui and ure)";
 }
 
-std::shared_ptr<LibreOfficeProcess> StartLibreOffice() {
+std::shared_ptr<LibreOfficeProcess> StartLibreOffice(HostProgress* progress) {
   // One office serves every instance of the process while any of them holds it: a start costs
   // seconds, and documents of one office are independent of each other.
   static std::mutex mutex;
@@ -117,12 +117,12 @@ std::shared_ptr<LibreOfficeProcess> StartLibreOffice() {
   if (std::shared_ptr<LibreOfficeProcess> office = running.lock(); office && office->Alive()) {
     return office;
   }
-  auto office = std::make_shared<LibreOfficeProcess>();
+  auto office = std::make_shared<LibreOfficeProcess>(progress);
   running = office;
   return office;
 }
 
-LibreOfficeProcess::LibreOfficeProcess() {
+LibreOfficeProcess::LibreOfficeProcess(HostProgress* progress) : progress_(progress) {
   const std::string soffice = FindSoffice();
   if (soffice.empty()) throw HostError("LibreOffice is not installed: " + LibreOfficeInstallHint());
   std::string pattern = (std::filesystem::temp_directory_path() / "orv-office-XXXXXX").string();
@@ -367,7 +367,7 @@ void LibreOfficeProcess::Connect(const std::string& pipeName) {
     const double left =
         std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
     std::exception_ptr error;
-    if (!Await(attempt, nullptr, left, error)) {
+    if (!Await(attempt, progress_, left, error)) {
       throw HostError("LibreOffice did not answer within a minute of starting");
     }
     if (error != nullptr) std::rethrow_exception(error);
@@ -381,6 +381,7 @@ void LibreOfficeProcess::Connect(const std::string& pipeName) {
       throw HostError("LibreOffice did not answer within a minute of starting");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (progress_ != nullptr) progress_->Tick(-1);
   }
 }
 
@@ -394,7 +395,7 @@ LibreOfficeProcess::~LibreOfficeProcess() {
       }
     };
     std::exception_ptr error;
-    Await(terminate, nullptr, std::chrono::duration<double>(kEndTimeout).count(), error);
+    Await(terminate, progress_, std::chrono::duration<double>(kEndTimeout).count(), error);
   }
   StopWorker();
   desktop_.clear();
@@ -413,6 +414,7 @@ void LibreOfficeProcess::End() {
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (progress_ != nullptr) progress_->Tick(-1);
     }
     pid_ = -1;
   }

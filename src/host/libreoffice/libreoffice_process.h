@@ -25,8 +25,9 @@ namespace orv::host {
 class LibreOfficeProcess {
  public:
   // Starts soffice headless with a private profile pinned to English (United States), so that
-  // codes in the system locale read as en-US codes, and connects to it.
-  LibreOfficeProcess();
+  // codes in the system locale read as en-US codes, and connects to it. `progress` (when given)
+  // is told every 50 ms while the office starts and while it ends.
+  explicit LibreOfficeProcess(HostProgress* progress = nullptr);
   ~LibreOfficeProcess();
   LibreOfficeProcess(const LibreOfficeProcess&) = delete;
   LibreOfficeProcess& operator=(const LibreOfficeProcess&) = delete;
@@ -62,6 +63,7 @@ class LibreOfficeProcess {
   void Kill();
   void End();
 
+  HostProgress* progress_;
   std::filesystem::path root_;
   std::filesystem::path scratch_;
   std::string pipeName_;

@@ -1,0 +1,49 @@
+#pragma once
+
+// Tells a HostProgress how far one file's work has gone. The built-in host's loops report to it
+// often (every piece, every band of cells); it passes a report on only every few dozen
+// milliseconds, so the reports cost a clock read and no more.
+
+#include <chrono>
+
+#include "host/object_model.h"
+
+namespace orv::host {
+
+class ProgressTicker {
+ public:
+  // A ticker that tells `progress` (none: nobody).
+  explicit ProgressTicker(HostProgress* progress = nullptr) : progress_(progress) {}
+
+  // The work from now on covers the file's whole from `from` to `to` (0 to 1).
+  void Phase(double from, double to) {
+    from_ = from;
+    to_ = to;
+  }
+  // `done` (0 to 1) of the current phase is done; passed on when the last report is old enough.
+  void Tick(double done) {
+    if (progress_ == nullptr) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kInterval) return;
+    last_ = now;
+    if (done < 0) done = 0;
+    if (done > 1) done = 1;
+    progress_->Tick(from_ + (to_ - from_) * done);
+  }
+
+  // Reports closer together than this are dropped.
+  static constexpr std::chrono::milliseconds kInterval{30};
+
+ private:
+  HostProgress* progress_;
+  double from_ = 0;
+  double to_ = 1;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+// The parts of a built-in host file's work, as they share its time (a 1,000,000-row workbook
+// converted on two cores): reading, judging the cells, saving.
+inline constexpr double kReadEnd = 0.45;
+inline constexpr double kVisitEnd = 0.75;
+
+}  // namespace orv::host
