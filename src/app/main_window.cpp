@@ -64,11 +64,13 @@ MainWindow::MainWindow(settings::SettingsStore& store, Startup startup, QWidget*
       startup_(std::move(startup)),
       undo_(store, startup_.journalFolder.empty() ? settings::JournalFolder()
                                                   : std::filesystem::path(startup_.journalFolder)),
-      hosts_([this, &store] {
+      hosts_([this, &store]() -> std::unique_ptr<batch::HostProvider> {
         host::HostOptions options{numfmt::Locale::FromSystem(), &blockPrompt_};
         options.officeTimeoutSeconds = settings::OfficeTimeoutSeconds(store);
         options.journal = &undo_.Journal();
-        return options;
+        options.progress = &live_;
+        if (startup_.hosts) return startup_.hosts(options);
+        return std::make_unique<batch::BuiltinHostProvider>(options);
       }()) {
   dialog_ = startup_.fileDialog ? startup_.fileDialog : std::make_shared<QtOpenFileDialog>(this);
   BuildControls();
@@ -101,7 +103,7 @@ void MainWindow::Form_Load() {
   listView1_->header()->resizeSection(0, 7000 / 15);
   RestoreChoices();
   FillFormatPickers();
-  batch::CheckHostInstalled(hosts_, prompts_);
+  batch::CheckHostInstalled(*hosts_, prompts_);
 }
 
 void MainWindow::Form_Unload() {
@@ -110,6 +112,12 @@ void MainWindow::Form_Unload() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (live_.Running()) {
+    // The run asks first; the window closes after the file if it is told to stop.
+    event->ignore();
+    live_.CloseRequested();
+    return;
+  }
   event->accept();
   Form_Unload();
 }
@@ -204,6 +212,7 @@ void MainWindow::BuildControls() {
   statusText_->setObjectName(QStringLiteral("StatusText"));
   statusText_->setGeometry(Twips(120, 5880, 7800, kStatusHeight - 15));
   statusLine_ = std::make_unique<StatusLine>(statusText_);
+  live_.ShowOn(statusLine_.get());
   ApplyDesignLook(*this);
   WatchPointer();
 
@@ -342,9 +351,12 @@ void MainWindow::PushButton1_Click() {
 }
 
 void MainWindow::PushButton2_Click() {
-  batch::BatchRun(files_, *this, hosts_, prompts_, pointer_, statusLine_.get())
-      .WithJournal(&undo_.ForRun())
-      .Run();
+  live_.Run([this] {
+    batch::BatchRun(files_, *this, *hosts_, prompts_, pointer_, &live_)
+        .WithJournal(&undo_.ForRun())
+        .Run();
+  });
+  if (live_.CloseAfterRun()) close();
 }
 
 std::string UserSampleFolder() {
