@@ -356,8 +356,13 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
     if (std::string_view(e.what()).rfind("Cannot save", 0) == 0) throw;
     throw SaveError(path, std::string("Reading it again failed: ") + e.what());
   }
-  if (options_.journal != nullptr) options_.journal->BeforeReplace(path, bytes);
-  AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes);
+  // Both take long for a large file (digests, writing, syncing) and report nothing themselves.
+  ProgressTicker silent;
+  ProgressTicker& ticker = ticker_ != nullptr ? *ticker_ : silent;
+  if (options_.journal != nullptr) {
+    ticker.While([&] { options_.journal->BeforeReplace(path, bytes); });
+  }
+  ticker.While([&] { AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes); });
 }
 
 }  // namespace orv::host

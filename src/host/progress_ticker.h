@@ -5,6 +5,8 @@
 // milliseconds, so the reports cost a clock read and no more.
 
 #include <chrono>
+#include <future>
+#include <utility>
 
 #include "host/object_model.h"
 
@@ -28,7 +30,22 @@ class ProgressTicker {
     last_ = now;
     if (done < 0) done = 0;
     if (done > 1) done = 1;
-    progress_->Tick(from_ + (to_ - from_) * done);
+    reached_ = from_ + (to_ - from_) * done;
+    progress_->Tick(reached_);
+  }
+
+  // Runs `work`, one long call that cannot report (a write and sync to disk), on a thread of its
+  // own while this thread reports every interval how far the file had come; returns or throws
+  // what `work` does. Without a progress `work` runs here.
+  template <class Work>
+  void While(Work&& work) {
+    if (progress_ == nullptr) {
+      work();
+      return;
+    }
+    std::future<void> done = std::async(std::launch::async, std::forward<Work>(work));
+    while (done.wait_for(kInterval) != std::future_status::ready) progress_->Tick(reached_);
+    done.get();
   }
 
   // Reports closer together than this are dropped.
@@ -38,6 +55,7 @@ class ProgressTicker {
   HostProgress* progress_;
   double from_ = 0;
   double to_ = 1;
+  double reached_ = 0;
   std::chrono::steady_clock::time_point last_{};
 };
 
