@@ -34,6 +34,8 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(60);
 constexpr auto kEndTimeout = std::chrono::seconds(15);
+// How often a waiting caller tells its progress: a window turns its events then.
+constexpr auto kTickInterval = std::chrono::milliseconds(25);
 
 // soffice on PATH, with links resolved: the program folder holds the UNO bootstrap files.
 std::string FindSoffice() {
@@ -261,8 +263,14 @@ bool LibreOfficeProcess::Await(const std::function<void()>& call, HostProgress* 
       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
           std::chrono::duration<double>(std::max(limitSeconds, 0.0)));
   bool killed = false;
+  // Told at once too: the caller's own work since its last call counts against the same wait.
+  if (progress != nullptr) {
+    lock.unlock();
+    progress->Tick(-1);
+    lock.lock();
+  }
   while (!jobDone_) {
-    if (jobChanged_.wait_for(lock, std::chrono::milliseconds(50), [this] { return jobDone_; })) {
+    if (jobChanged_.wait_for(lock, kTickInterval, [this] { return jobDone_; })) {
       break;
     }
     if (progress != nullptr) {
