@@ -22,6 +22,7 @@
 #include "batch/batch_run.h"
 #include "batch/builtin_host.h"
 #include "convert/conversion_options.h"
+#include "formatted_choices.h"
 #include "convert/is_date_text.h"
 #include "convert/range_conversion.h"
 #include "host/object_model.h"
@@ -32,14 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class Formatted : public orv::convert::ConversionOptions {
- public:
-  orv::convert::OutputMode Output() const override { return orv::convert::OutputMode::Formatted; }
-  orv::convert::PickerValues Pickers() const override {
-    return orv::convert::DefaultPickerValues();
-  }
-  orv::convert::Scope ApplyTo() const override { return orv::convert::Scope::Workbook; }
-};
+using orv::bench::Formatted;
 
 class Silent : public orv::batch::Prompts, public orv::batch::MousePointer {
  public:

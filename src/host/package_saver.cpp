@@ -360,9 +360,9 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
   ProgressTicker silent;
   ProgressTicker& ticker = ticker_ != nullptr ? *ticker_ : silent;
   if (options_.journal != nullptr) {
-    ticker.While([&] { options_.journal->BeforeReplace(path, bytes); });
+    ticker.While(bytes.size(), [&] { options_.journal->BeforeReplace(path, bytes); });
   }
-  ticker.While([&] { AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes); });
+  ticker.While(bytes.size(), [&] { AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes); });
 }
 
 }  // namespace orv::host

@@ -5,6 +5,7 @@
 // milliseconds, so the reports cost a clock read and no more.
 
 #include <chrono>
+#include <cstddef>
 #include <future>
 #include <utility>
 
@@ -34,12 +35,13 @@ class ProgressTicker {
     progress_->Tick(reached_);
   }
 
-  // Runs `work`, one long call that cannot report (a write and sync to disk), on a thread of its
-  // own while this thread reports every interval how far the file had come; returns or throws
-  // what `work` does. Without a progress `work` runs here.
+  // Runs `work`, one long call over `bytes` bytes that cannot report (a write and sync to disk),
+  // on a thread of its own while this thread reports every interval how far the file had come;
+  // returns or throws what `work` does. Without a progress, or for a small file (a thread costs
+  // more than the call takes), `work` runs here.
   template <class Work>
-  void While(Work&& work) {
-    if (progress_ == nullptr) {
+  void While(std::size_t bytes, Work&& work) {
+    if (progress_ == nullptr || bytes < kThreadBytes) {
       work();
       return;
     }
@@ -50,6 +52,8 @@ class ProgressTicker {
 
   // Reports closer together than this are dropped.
   static constexpr std::chrono::milliseconds kInterval{30};
+  // Below this a call is run on the caller's thread: it takes a few milliseconds.
+  static constexpr std::size_t kThreadBytes = std::size_t{4} << 20;
 
  private:
   HostProgress* progress_;
