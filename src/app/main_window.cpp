@@ -50,6 +50,28 @@ QString Q(std::string_view s) {
 // The status line under the buttons, below the designed client area.
 constexpr int kStatusHeight = 300;
 
+// The window's choices as they stood when a run started. The conversion asks for the output
+// mode and the pickers at every date cell; the controls cannot change during a run (its input is
+// held back), so the answers are copied once instead of read from five pickers each time.
+class ChoicesAtStart final : public convert::ConversionOptions {
+ public:
+  explicit ChoicesAtStart(const convert::ConversionOptions& window)
+      : output_(window.Output()),
+        pickers_(window.Pickers()),
+        scope_(window.ApplyTo()),
+        skipFirstRow_(window.SkipFirstRow()) {}
+  convert::OutputMode Output() const override { return output_; }
+  convert::PickerValues Pickers() const override { return pickers_; }
+  convert::Scope ApplyTo() const override { return scope_; }
+  bool SkipFirstRow() const override { return skipFirstRow_; }
+
+ private:
+  convert::OutputMode output_;
+  convert::PickerValues pickers_;
+  convert::Scope scope_;
+  bool skipFirstRow_;
+};
+
 QIcon ProgramIcon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
@@ -352,7 +374,8 @@ void MainWindow::PushButton1_Click() {
 
 void MainWindow::PushButton2_Click() {
   live_.Run([this] {
-    batch::BatchRun(files_, *this, *hosts_, prompts_, pointer_, &live_)
+    const ChoicesAtStart choices(*this);
+    batch::BatchRun(files_, choices, *hosts_, prompts_, pointer_, &live_)
         .WithJournal(&undo_.ForRun())
         .Run();
   });
