@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "app/qt_prompts.h"
 #include "batch/prompts.h"
 
@@ -186,8 +188,9 @@ void LiveRun::Working(int position, int count, std::string_view path) {
 void LiveRun::Tick(double fraction) {
   if (!running_) return;
   if (fraction >= 0 && onFile_.isValid() && onFile_.elapsed() >= kPercentAfterMs) {
-    // Never backwards: a phase may begin a little before the last one's share was reached.
-    const int percent = static_cast<int>(fraction * 100);
+    // Never backwards: a phase may begin a little before the last one's share was reached. The
+    // file is done when the next one begins (or the run ends), not at the last tick: 99 at most.
+    const int percent = std::min(99, static_cast<int>(fraction * 100));
     if (percent > percent_ && status_ != nullptr) {
       percent_ = percent;
       status_->Percent(percent);
