@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "convert/conversion_options.h"
+#include "formatted_choices.h"
 #include "convert/is_date_text.h"
 #include "convert/range_conversion.h"
 #include "host/object_model.h"
@@ -25,14 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Formatted : public orv::convert::ConversionOptions {
- public:
-  orv::convert::OutputMode Output() const override { return orv::convert::OutputMode::Formatted; }
-  orv::convert::PickerValues Pickers() const override {
-    return orv::convert::DefaultPickerValues();
-  }
-  orv::convert::Scope ApplyTo() const override { return orv::convert::Scope::Workbook; }
-};
+using orv::bench::Formatted;
 
 class Counter : public orv::convert::ConversionObserver {
  public:

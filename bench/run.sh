@@ -24,3 +24,10 @@ if command -v soffice > /dev/null; then
   echo "== libreoffice.sh (a 10,000-row .xls through the LibreOffice host against LibreOffice's own load and save)"
   "$here/libreoffice.sh" "$build" --workdir "$workdir"
 fi
+echo "== progress_bench (the longest gap between a run's progress reports; the callback's cost)"
+"$build/bench/progress_bench" "$workbook" --repeat 7
+if [ -x "$build/bench/window/window_bench" ]; then
+  echo "== window.sh (a run in the window against orvandel-cli convert --jobs 1)"
+  "$here/window/window.sh" "$build" --small 400
+  "$here/window/window.sh" "$build" --book "$workbook"
+fi

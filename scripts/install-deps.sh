@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Month and day names, AM/PM designators and digits of the languages format codes name.
   libicu-dev
+  # On X11, whether the desktop destroyed the window during a run (Qt's xcb already loads it).
+  libxcb1-dev
   # SHA-256 of the undo journal: OpenSSL's libcrypto, which libzip already loads.
   libssl-dev
   # Independent producers and readers of workbooks for the tests.

@@ -50,6 +50,28 @@ QString Q(std::string_view s) {
 // The status line under the buttons, below the designed client area.
 constexpr int kStatusHeight = 300;
 
+// The window's choices as they stood when a run started. The conversion asks for the output
+// mode and the pickers at every date cell; the controls cannot change during a run (its input is
+// held back), so the answers are copied once instead of read from five pickers each time.
+class ChoicesAtStart final : public convert::ConversionOptions {
+ public:
+  explicit ChoicesAtStart(const convert::ConversionOptions& window)
+      : output_(window.Output()),
+        pickers_(window.Pickers()),
+        scope_(window.ApplyTo()),
+        skipFirstRow_(window.SkipFirstRow()) {}
+  convert::OutputMode Output() const override { return output_; }
+  convert::PickerValues Pickers() const override { return pickers_; }
+  convert::Scope ApplyTo() const override { return scope_; }
+  bool SkipFirstRow() const override { return skipFirstRow_; }
+
+ private:
+  convert::OutputMode output_;
+  convert::PickerValues pickers_;
+  convert::Scope scope_;
+  bool skipFirstRow_;
+};
+
 QIcon ProgramIcon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
@@ -64,11 +86,13 @@ MainWindow::MainWindow(settings::SettingsStore& store, Startup startup, QWidget*
       startup_(std::move(startup)),
       undo_(store, startup_.journalFolder.empty() ? settings::JournalFolder()
                                                   : std::filesystem::path(startup_.journalFolder)),
-      hosts_([this, &store] {
+      hosts_([this, &store]() -> std::unique_ptr<batch::HostProvider> {
         host::HostOptions options{numfmt::Locale::FromSystem(), &blockPrompt_};
         options.officeTimeoutSeconds = settings::OfficeTimeoutSeconds(store);
         options.journal = &undo_.Journal();
-        return options;
+        options.progress = &live_;
+        if (startup_.hosts) return startup_.hosts(options);
+        return std::make_unique<batch::BuiltinHostProvider>(options);
       }()) {
   dialog_ = startup_.fileDialog ? startup_.fileDialog : std::make_shared<QtOpenFileDialog>(this);
   BuildControls();
@@ -101,7 +125,7 @@ void MainWindow::Form_Load() {
   listView1_->header()->resizeSection(0, 7000 / 15);
   RestoreChoices();
   FillFormatPickers();
-  batch::CheckHostInstalled(hosts_, prompts_);
+  batch::CheckHostInstalled(*hosts_, prompts_);
 }
 
 void MainWindow::Form_Unload() {
@@ -110,6 +134,12 @@ void MainWindow::Form_Unload() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (live_.Running()) {
+    // The run asks first; the window closes after the file if it is told to stop.
+    event->ignore();
+    live_.CloseRequested();
+    return;
+  }
   event->accept();
   Form_Unload();
 }
@@ -204,6 +234,7 @@ void MainWindow::BuildControls() {
   statusText_->setObjectName(QStringLiteral("StatusText"));
   statusText_->setGeometry(Twips(120, 5880, 7800, kStatusHeight - 15));
   statusLine_ = std::make_unique<StatusLine>(statusText_);
+  live_.ShowOn(statusLine_.get());
   ApplyDesignLook(*this);
   WatchPointer();
 
@@ -342,9 +373,13 @@ void MainWindow::PushButton1_Click() {
 }
 
 void MainWindow::PushButton2_Click() {
-  batch::BatchRun(files_, *this, hosts_, prompts_, pointer_, statusLine_.get())
-      .WithJournal(&undo_.ForRun())
-      .Run();
+  live_.Run([this] {
+    const ChoicesAtStart choices(*this);
+    batch::BatchRun(files_, choices, *hosts_, prompts_, pointer_, &live_)
+        .WithJournal(&undo_.ForRun())
+        .Run();
+  });
+  if (live_.CloseAfterRun()) close();
 }
 
 std::string UserSampleFolder() {

@@ -5,6 +5,7 @@
 #include <QCursor>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/block_prompt.h"
 #include "app/file_dialog.h"
 #include "app/folder_commands.h"
+#include "app/live_run.h"
 #include "app/qt_prompts.h"
 #include "app/status_line.h"
 #include "app/undo_last_run.h"
@@ -50,6 +52,8 @@ struct Startup {
   std::shared_ptr<OpenFileDialog> fileDialog;
   // The undo journal's folder; the per-user data folder's when empty.
   std::string journalFolder;
+  // Makes the host the runs use from the window's host options; the built-in host's when empty.
+  std::function<std::unique_ptr<batch::HostProvider>(const host::HostOptions&)> hosts;
 };
 
 // The cursor file beside the program.
@@ -92,8 +96,10 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   // Adds `path` as the last entry of the list and its row.
   void AppendFile(const std::string& path);
   // The host the batch run creates its instances through.
-  batch::HostProvider& Hosts() { return hosts_; }
+  batch::HostProvider& Hosts() { return *hosts_; }
   batch::Prompts& Prompts() { return prompts_; }
+  // The window while a run works.
+  LiveRun& Live() { return live_; }
   // "Undo Last Run" and the journal of the window's runs.
   UndoLastRun& Undo() { return undo_; }
 
@@ -145,7 +151,8 @@ class MainWindow final : public QMainWindow, public convert::ConversionOptions {
   std::unique_ptr<splash::Splash> splash_;
   BlockPrompt blockPrompt_{this};
   UndoLastRun undo_;  // before hosts_: their instances journal their saves in it
-  batch::BuiltinHostProvider hosts_;
+  LiveRun live_{this};  // before hosts_: their instances tick it
+  std::unique_ptr<batch::HostProvider> hosts_;
   QTreeWidget* listView1_ = nullptr;
   std::array<QComboBox*, 5> combos_{};
   std::array<QRadioButton*, 5> options_{};

@@ -8,10 +8,15 @@ namespace orv::app {
 void StatusLine::Working(int position, int count, std::string_view path) {
   const QString name =
       QFileInfo(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).fileName();
-  Show(QStringLiteral("Working on file %1 of %2: %3").arg(position).arg(count).arg(name));
+  working_ = QStringLiteral("Working on file %1 of %2: %3").arg(position).arg(count).arg(name);
+  Show(working_);
 }
 
-void StatusLine::Finished(int cells, int files, int failed) {
+void StatusLine::Percent(int percent) {
+  Show(working_ + QStringLiteral(" \u2014 %1 %").arg(percent));
+}
+
+QString StatusLine::Counts(int cells, int files, int failed) {
   // Cells that had the format already are counted too: the run gave it to them, as
   // `orvandel-cli convert` counts them.
   QString text = QStringLiteral("%1 date cell%2 given the new format in %3 file%4")
@@ -20,13 +25,22 @@ void StatusLine::Finished(int cells, int files, int failed) {
                      .arg(files)
                      .arg(files == 1 ? "" : "s");
   if (failed > 0) text += QStringLiteral("; %1 file%2 failed").arg(failed).arg(failed == 1 ? "" : "s");
-  Show(text + QLatin1Char('.'));
+  return text;
+}
+
+void StatusLine::Finished(int cells, int files, int failed) {
+  Show(Counts(cells, files, failed) + QLatin1Char('.'));
+}
+
+void StatusLine::Stopped(int cells, int files, int failed, int untouched) {
+  Show(QStringLiteral("Stopped: ") + Counts(cells, files, failed) +
+       QStringLiteral("; %1 file%2 not touched.").arg(untouched).arg(untouched == 1 ? "" : "s"));
 }
 
 void StatusLine::Show(const QString& text) {
   label_->setText(text);
-  // Paints now; processing events here would let the user's clicks re-enter the handlers.
-  label_->repaint();
+  // Painted at the next turn of the event loop, which a run keeps turning.
+  label_->update();
 }
 
 }  // namespace orv::app

@@ -49,6 +49,7 @@ struct BatchRun::State {
   int cellsBeforeFile = 0;
   int count = 0;
   int position = 1;
+  bool stopped = false;
   std::string path;
   std::unique_ptr<host::Application> host;
   host::Workbook* workbook = nullptr;
@@ -140,11 +141,20 @@ std::vector<Step> BatchRun::Steps(State& s) {
       {146,
        [&] {
          if (journal_ != nullptr && journal_->Broken()) return Next::GoTo(156);
+         if (progress_ != nullptr && progress_->StopAfterFile()) {
+           s.stopped = true;
+           return Next::GoTo(154);
+         }
          return ++s.position <= s.count ? Next::GoTo(110) : Next::GoOn();
        }},
       {154,
        [&] {
          if (journal_ != nullptr) journal_->EndRun(s.savedCells, s.savedFiles);
+         if (s.stopped) {
+           progress_->Stopped(s.savedCells, s.savedFiles, s.position - s.savedFiles,
+                              s.count - s.position);
+           return;
+         }
          if (progress_ != nullptr) progress_->Finished(s.savedCells, s.savedFiles, s.count - s.savedFiles);
          prompts_.Message(kDoneMessage, Buttons::Ok, Icon::None, kAppTitle);
        }},

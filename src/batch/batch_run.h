@@ -32,6 +32,14 @@ class RunProgress {
   // The run has been through the list: `cells` date cells were given the new format (also those
   // that had it already) in the `files` files saved; `failed` files were not converted.
   virtual void Finished(int cells, int files, int failed) = 0;
+  // Asked after each file, converted or not: true stops the run there, the files after it left
+  // untouched. A stopped run is ended like any other (journaled), without the "Done." box.
+  virtual bool StopAfterFile() { return false; }
+  // Instead of Finished for a stopped run: as Finished, and `untouched` files were not opened.
+  virtual void Stopped(int cells, int files, int failed, int untouched) {
+    static_cast<void>(untouched);
+    Finished(cells, files, failed);
+  }
 };
 
 // The handler PushButton2_Click. It holds references only: the list, the choices and the

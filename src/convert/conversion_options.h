@@ -25,9 +25,10 @@ enum class Scope {
   None,         // no option set: nothing is converted
 };
 
-// The user's current choices as they stand on the main window. Nothing copies them: the
-// conversion asks for the output mode and the pickers at every date cell, the batch run for the
-// scope at every file, so a change made while a run works counts from the next question on.
+// The user's current choices as they stand on the main window. The conversion asks for the
+// output mode and the pickers at every date cell, the batch run for the scope at every file, so
+// a change made while a run works would count from the next question on (the window takes no
+// input during a run, and answers from its choices as they stood at the run's start).
 class ConversionOptions {
  public:
   virtual ~ConversionOptions() = default;

@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "filelist/name_order.h"
 
 namespace orv::filelist {
 namespace {
@@ -45,12 +49,20 @@ class SystemReader final : public DirectoryReader {
     DirCloser closer(dir);
     const int fd = ::dirfd(dir);
     opened();
+    // The names are handed on in name order, the way the desktop platform's file system keeps
+    // a folder; readdir's own order here is the hashing's, which reads as random.
+    struct Named {
+      std::string name;
+      EntryKind kind;
+      FolderId folder;
+    };
+    std::vector<Named> entries;
     for (;;) {
       errno = 0;
       const dirent* d = ::readdir(dir);
       if (d == nullptr) {
         if (errno != 0) throw FolderListingError(folder, std::strerror(errno));
-        return;
+        break;
       }
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
@@ -71,8 +83,11 @@ class SystemReader final : public DirectoryReader {
       } else if (d->d_type == DT_REG) {
         entry.kind = EntryKind::File;
       }
-      visit(entry);
+      entries.push_back({name, entry.kind, entry.folder});
     }
+    std::sort(entries.begin(), entries.end(),
+              [](const Named& a, const Named& b) { return NameBefore(a.name, b.name); });
+    for (const Named& named : entries) visit(DirectoryEntry{named.name, named.kind, named.folder});
   }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The platform's directory listing as the folder walk uses it: entries in the order the file
-// system returns them, each with its kind after following links, and the identity of a folder
+// The platform's directory listing as the folder walk uses it: entries in listing order (the
+// file system's listing sorted as the desktop platform keeps names: NameBefore), each with its kind after following links, and the identity of a folder
 // so that a walk can tell a folder it has already been to.
 
 #include <sys/types.h>
@@ -65,7 +65,7 @@ class DirectoryReader {
                     const std::function<void(const DirectoryEntry&)>& visit) = 0;
 };
 
-// The file system's own listing (opendir/readdir).
+// The file system's own listing (opendir/readdir), each folder's names sorted by NameBefore.
 DirectoryReader& SystemDirectories();
 
 }  // namespace orv::filelist

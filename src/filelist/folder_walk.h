@@ -33,8 +33,8 @@ struct WalkHooks {
 FolderSet NewFolderSet(const std::string& folder);
 
 // Appends to `set` the subfolders of its entries, breadth-first: first the direct subfolders of
-// every entry (grouped by parent in the order of the set, each group in listing order, nothing
-// sorted), then theirs, and so on; only the direct ones unless `recursive`. Hidden folders (a
+// every entry (grouped by parent in the order of the set, each group in listing order, which the
+// system's reader gives sorted by name), then theirs, and so on; only the direct ones unless `recursive`. Hidden folders (a
 // name starting with ".") and names holding "?" are not taken. A link to a folder is followed
 // only when the folder it leads to is not already on the walk, so the walk ends and no folder is
 // taken twice. A folder that cannot be listed is reported through `hooks.folderFailed` once and

@@ -93,8 +93,16 @@ void BuiltinWorkbook::ReadWorkbookPart() {
                                      options_.locale, strict_);
 
   const pugi::xml_node sheets = XmlPart::Child(root, ooxml::kMain, "sheets");
+  // Each sheet's reading gets an equal share of the reading phase.
+  int sheetCount = 0;
+  for (pugi::xml_node node = sheets.first_child(); node; node = node.next_sibling()) {
+    if (XmlPart::Is(node, ooxml::kMain, "sheet")) ++sheetCount;
+  }
   for (pugi::xml_node node = sheets.first_child(); node; node = node.next_sibling()) {
     if (!XmlPart::Is(node, ooxml::kMain, "sheet")) continue;
+    const double share = kReadEnd / sheetCount;
+    ticker_.Phase(share * static_cast<double>(sheets_.size()),
+                  share * static_cast<double>(sheets_.size() + 1));
     Sheet sheet;
     sheet.name = node.attribute("name").value();
     const std::string id = XmlPart::Attribute(node, ooxml::kDocRels, "id").value();
@@ -116,7 +124,8 @@ void BuiltinWorkbook::ReadWorkbookPart() {
         (partType == ooxml::kWorksheetType || partType.empty())) {
       auto part =
           std::make_unique<WorksheetPart>(*package_, rel->partName, *strings_, context_.dateSystem,
-                                          options_.keptSheetTextLimit, options_.readThreads);
+                                          options_.keptSheetTextLimit, options_.readThreads,
+                                          &ticker_);
       sheet.worksheet = std::make_unique<BuiltinWorksheet>(*this, sheet.name, std::move(part));
     }
     sheets_.push_back(std::move(sheet));
@@ -143,8 +152,19 @@ Worksheet& BuiltinWorkbook::ActiveSheet() {
   return *sheet.worksheet;
 }
 
+std::pair<int, int> BuiltinWorkbook::PlaceOf(const BuiltinWorksheet& sheet) const {
+  int place = 0, count = 0;
+  for (const Sheet& s : sheets_) {
+    if (!s.worksheet) continue;
+    if (s.worksheet.get() == &sheet) place = count;
+    ++count;
+  }
+  return {place, count};
+}
+
 void BuiltinWorkbook::Save() {
-  PackageSaver saver(*package_, options_);
+  ticker_.Phase(kVisitEnd, 1);
+  PackageSaver saver(*package_, options_, &ticker_);
   std::vector<WorksheetPart*> parts;
   for (Sheet& sheet : sheets_) {
     if (sheet.worksheet) parts.push_back(&sheet.worksheet->part());

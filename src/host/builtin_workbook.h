@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/object_model.h"
+#include "host/progress_ticker.h"
 #include "numfmt/number_format.h"
 
 namespace orv::host {
@@ -32,6 +34,10 @@ class BuiltinWorkbook : public Workbook {
 
   Styles& styles() { return *styles_; }
   const HostOptions& options() const { return options_; }
+  // Where the file's long loops report how far they have gone.
+  ProgressTicker& ticker() { return ticker_; }
+  // The worksheet's place among the workbook's worksheets (from 0) and their number.
+  std::pair<int, int> PlaceOf(const BuiltinWorksheet& sheet) const;
   const numfmt::RenderContext& renderContext() const { return context_; }
 
  private:
@@ -44,6 +50,7 @@ class BuiltinWorkbook : public Workbook {
 
   std::string path_;
   HostOptions options_;
+  ProgressTicker ticker_{options_.progress};
   numfmt::RenderContext context_;
   std::unique_ptr<Package> package_;
   std::unique_ptr<ContentTypes> contentTypes_;

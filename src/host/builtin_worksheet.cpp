@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/builtin_workbook.h"
+#include "host/progress_ticker.h"
 #include "host/styles.h"
 
 namespace orv::host {
@@ -101,10 +102,22 @@ struct Stretch {
 void BuiltinWorksheet::ForEachValueCellJudged(int firstRow, int firstColumn, int lastRow,
                                               int lastColumn, const CellJudge& judge,
                                               const CellApply& apply) {
+  // The sheet's cells count for its equal share of the visit phase.
+  ProgressTicker& ticker = book_.ticker();
+  const auto [place, count] = book_.PlaceOf(*this);
+  const double share = (kVisitEnd - kReadEnd) / std::max(count, 1);
+  ticker.Phase(kReadEnd + share * place, kReadEnd + share * (place + 1));
+  const double cells = static_cast<double>(std::max<std::size_t>(part_->cells().cellCount(), 1));
+  std::size_t visited = 0;
   unsigned threads = book_.options().visitThreads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   if (threads == 1) {
-    Worksheet::ForEachValueCellJudged(firstRow, firstColumn, lastRow, lastColumn, judge, apply);
+    const CellJudge counted = [&](int row, int column, std::string& text) {
+      // The clock is read only every few thousand cells.
+      if ((++visited & (kThreadCells - 1)) == 0) ticker.Tick(static_cast<double>(visited) / cells);
+      return judge(row, column, text);
+    };
+    Worksheet::ForEachValueCellJudged(firstRow, firstColumn, lastRow, lastColumn, counted, apply);
     return;
   }
   std::vector<std::pair<int, int>> band;
@@ -151,6 +164,8 @@ void BuiltinWorksheet::ForEachValueCellJudged(int firstRow, int firstColumn, int
       if (kept[i]) apply(band[i].first, band[i].second, texts[i]);
     }
     if (failure) std::rethrow_exception(failure);
+    visited += n;
+    ticker.Tick(static_cast<double>(visited) / cells);
     band.clear();
   };
   part_->cells().ForEachValueCell(firstRow, firstColumn, lastRow, lastColumn,

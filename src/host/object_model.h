@@ -184,7 +184,7 @@ class HostProgress {
  public:
   virtual ~HostProgress() = default;
   // Called on the thread that called into the host, again and again during a long call (every
-  // 50 ms or so where the host can); `fraction` is the part of the file's work done, 0 to 1, or
+  // 30 ms or so where the host can); `fraction` is the part of the file's work done, 0 to 1, or
   // negative when the host cannot tell.
   virtual void Tick(double fraction) = 0;
 };

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "host/package.h"
 #include "host/package_error.h"
 #include "host/parallel_deflate.h"
+#include "host/progress_ticker.h"
 #include "host/relationships.h"
 #include "host/styles.h"
 #include "host/worksheet_part.h"
@@ -40,8 +42,9 @@ constexpr zip_uint32_t kLevel = ParallelDeflate::kLevel;
 // copied them; the sizes stay for the stat libzip takes after that.
 class SheetStream {
  public:
-  SheetStream(Package& package, const WorksheetPart& part, unsigned threads, std::time_t time)
-      : package_(package), part_(part), threads_(threads), time_(time) {}
+  SheetStream(Package& package, const WorksheetPart& part, unsigned threads, std::time_t time,
+              ProgressTicker* ticker)
+      : package_(package), part_(part), threads_(threads), time_(time), ticker_(ticker) {}
 
   // The callback of a libzip source function.
   static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
@@ -121,6 +124,7 @@ class SheetStream {
     if (kept == nullptr) reader = package_.OpenReader(part_.partName());
     WorksheetRewriter rewriter(part_);
     const auto source = [&](std::size_t end) {
+      readTo_ = end;
       if (kept == nullptr) return reader->Take(end);
       end = std::max(keptAt, std::min(end, kept->size()));
       const std::string_view text = std::string_view(*kept).substr(keptAt, end - keptAt);
@@ -128,7 +132,12 @@ class SheetStream {
       return text;
     };
     ParallelDeflate deflate([&](std::string& out) { return rewriter.Next(out, source); }, threads_);
-    for (std::string_view piece; !(piece = deflate.Next()).empty();) deflated_.append(piece);
+    const auto whole = static_cast<double>(
+        std::max<std::uint64_t>(kept != nullptr ? kept->size() : reader->size(), 1));
+    for (std::string_view piece; !(piece = deflate.Next()).empty();) {
+      deflated_.append(piece);
+      if (ticker_ != nullptr) ticker_->Tick(static_cast<double>(readTo_.load()) / whole);
+    }
     crc_ = deflate.crc();
     size_ = deflate.size();
     compressedSize_ = deflated_.size();
@@ -139,6 +148,9 @@ class SheetStream {
   const WorksheetPart& part_;
   unsigned threads_;
   std::time_t time_;
+  ProgressTicker* ticker_;
+  // How far into the old part the rewriter has read (on a deflating thread).
+  std::atomic<std::size_t> readTo_{0};
   std::string deflated_;
   std::size_t readAt_ = 0;
   bool produced_ = false;  // the sizes and CRC are known
@@ -271,8 +283,8 @@ std::string FreePartName(const Package& package, const std::string& folder,
 
 }  // namespace
 
-PackageSaver::PackageSaver(Package& package, const HostOptions& options)
-    : package_(package), options_(options) {}
+PackageSaver::PackageSaver(Package& package, const HostOptions& options, ProgressTicker* ticker)
+    : package_(package), options_(options), ticker_(ticker) {}
 
 void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& styles,
                         ContentTypes& types, Relationships& workbookRels,
@@ -287,7 +299,8 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
       if (!sheet->cells().changed()) continue;
       const std::string key = Package::KeyOf(sheet->partName());
       if (sheet->storedAsUtf8()) {
-        streamed[key] = std::make_unique<SheetStream>(package_, *sheet, options_.saveThreads, now);
+        streamed[key] = std::make_unique<SheetStream>(package_, *sheet, options_.saveThreads, now,
+                                                      ticker_);
       } else {
         const std::string xml =
             XmlPart::ToUtf8(package_.Read(sheet->partName()), path, sheet->partName());
@@ -350,9 +363,16 @@ void PackageSaver::Save(const std::vector<WorksheetPart*>& sheets, Styles& style
   }
   // Checked before the journal keeps anything, and again by Replace right before the rename.
   AtomicFile::CheckReplaceable(path, &package_.opened());
+  // Both take long for a large file (digests, writing, syncing) and report nothing themselves.
+  ProgressTicker silent;
+  ProgressTicker& ticker = ticker_ != nullptr ? *ticker_ : silent;
   std::function<void()> journaled;
-  if (options_.journal != nullptr) journaled = options_.journal->BeforeReplace(path, bytes);
-  AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes, &package_.opened(), journaled);
+  if (options_.journal != nullptr) {
+    ticker.While(bytes.size(), [&] { journaled = options_.journal->BeforeReplace(path, bytes); });
+  }
+  ticker.While(bytes.size(), [&] {
+    AtomicFile::Replace(path, bytes, options_.failSaveAfterBytes, &package_.opened(), journaled);
+  });
 }
 
 }  // namespace orv::host

@@ -13,13 +13,15 @@ namespace orv::host {
 
 class ContentTypes;
 class Package;
+class ProgressTicker;
 class Relationships;
 class Styles;
 class WorksheetPart;
 
 class PackageSaver {
  public:
-  PackageSaver(Package& package, const HostOptions& options);
+  // `ticker` (when given) hears how far a rewritten worksheet has been written.
+  PackageSaver(Package& package, const HostOptions& options, ProgressTicker* ticker = nullptr);
 
   // Saves; throws HostError (the file untouched, no temporary file left) on any failure.
   void Save(const std::vector<WorksheetPart*>& sheets, Styles& styles, ContentTypes& types,
@@ -28,6 +30,7 @@ class PackageSaver {
  private:
   Package& package_;
   const HostOptions& options_;
+  ProgressTicker* ticker_;
 };
 
 }  // namespace orv::host

@@ -14,6 +14,7 @@
 #include "host/package_error.h"
 #include "host/shared_strings.h"
 #include "host/xml_part.h"
+#include "host/progress_ticker.h"
 #include "host/xml_piece_reader.h"
 
 namespace orv::host {
@@ -183,19 +184,20 @@ std::string WorksheetPart::ColumnName(std::uint32_t column) {
 
 WorksheetPart::WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
                              numfmt::DateSystem dateSystem, std::uint64_t keptTextLimit,
-                             unsigned threads)
+                             unsigned threads, ProgressTicker* ticker)
     : partName_(std::move(partName)), strings_(strings), dateSystem_(dateSystem) {
-  if (!ReadStreamed(package, keptTextLimit, threads)) {
+  if (!ReadStreamed(package, keptTextLimit, threads, ticker)) {
     std::string().swap(kept_);
     keptComplete_ = false;
     cells_ = CellStore();
     pieces_.clear();
     rowStyles_.clear();
-    ReadWhole(package);
+    ReadWhole(package, ticker);
   }
 }
 
-bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit, unsigned threads) {
+bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit, unsigned threads,
+                                 ProgressTicker* ticker) {
   const std::string& file = package.path();
   const std::unique_ptr<Package::Reader> reader = package.OpenReader(partName_);
   XmlPieceReader pieces(*reader, "sheetData", "row", kPieceSize);
@@ -222,6 +224,9 @@ bool WorksheetPart::ReadStreamed(Package& package, std::uint64_t keptTextLimit, 
     if (rows.unread_) rows.Read(again(), lastRow, file);
     Join(rows, piece, lastRow);
     if (piece == 0) ReserveCells(reader->size());
+    if (ticker != nullptr && reader->size() > 0) {
+      ticker->Tick(static_cast<double>(piece + 1) * kPieceSize / static_cast<double>(reader->size()));
+    }
   };
   if (!pieces.Run(XmlPart::kParseFlags | pugi::parse_embed_pcdata, threads, readPiece, joinPiece)) {
     return false;
@@ -245,7 +250,7 @@ void WorksheetPart::ReserveCells(std::uint64_t partSize) {
                                           static_cast<double>(kPieceSize)));
 }
 
-void WorksheetPart::ReadWhole(Package& package) {
+void WorksheetPart::ReadWhole(Package& package, ProgressTicker* ticker) {
   const std::string& file = package.path();
   std::string stored = package.Read(partName_);
   storedAsUtf8_ = XmlChunks::IsUtf8(stored);
@@ -266,6 +271,10 @@ void WorksheetPart::ReadWhole(Package& package) {
                         RowReader rows(*this, chunks_.prefix());
                         rows.Read(fragment, lastRow, file);
                         Join(rows, piece, lastRow);
+                        if (ticker != nullptr) {
+                          ticker->Tick(static_cast<double>(piece + 1) * kPieceSize /
+                                       static_cast<double>(xml.size() + 1));
+                        }
                       });
   cells_.Finish();
 }

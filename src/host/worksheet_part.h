@@ -16,6 +16,7 @@
 namespace orv::host {
 
 class Package;
+class ProgressTicker;
 class SharedStrings;
 
 class WorksheetPart {
@@ -42,7 +43,7 @@ class WorksheetPart {
   // for a broken part.
   WorksheetPart(Package& package, std::string partName, const SharedStrings& strings,
                 numfmt::DateSystem dateSystem, std::uint64_t keptTextLimit = 0,
-                unsigned threads = 1);
+                unsigned threads = 1, ProgressTicker* ticker = nullptr);
 
   const std::string& partName() const { return partName_; }
   CellStore& cells() { return cells_; }
@@ -74,8 +75,9 @@ class WorksheetPart {
 
   // Reads the part a piece at a time as it inflates, the pieces on `threads` threads; false
   // when it must be read whole.
-  bool ReadStreamed(Package& package, std::uint64_t keptTextLimit, unsigned threads);
-  void ReadWhole(Package& package);
+  bool ReadStreamed(Package& package, std::uint64_t keptTextLimit, unsigned threads,
+                    ProgressTicker* ticker);
+  void ReadWhole(Package& package, ProgressTicker* ticker);
   // Adds a piece's rows to the sheet's; `lastRow` is the number of the last row before it.
   void Join(RowReader& rows, std::size_t piece, std::uint32_t& lastRow);
   // Reserves the cells of a part of `partSize` bytes from those of its first piece.

@@ -79,6 +79,59 @@ TEST_F(BatchRunTest, EachFileGetsItsOwnInstanceIsConvertedSavedAndQuit) {
   EXPECT_EQ(files.Count(), 3);  // the list is left as it was
 }
 
+// Says where the run is, and stops it after file `stopAfter` (0: never).
+class StoppingProgress : public RunProgress {
+ public:
+  void Working(int position, int, std::string_view) override { at = position; }
+  void Finished(int cells, int files, int failed) override {
+    log.push_back("finished " + std::to_string(cells) + " " + std::to_string(files) + " " +
+                  std::to_string(failed));
+  }
+  bool StopAfterFile() override {
+    log.push_back("asked after " + std::to_string(at));
+    return at == stopAfter;
+  }
+  void Stopped(int cells, int files, int failed, int untouched) override {
+    log.push_back("stopped " + std::to_string(cells) + " " + std::to_string(files) + " " +
+                  std::to_string(failed) + " " + std::to_string(untouched));
+  }
+  int stopAfter = 0;
+  int at = 0;
+  std::vector<std::string> log;
+};
+
+TEST_F(BatchRunTest, AStopAfterAFileLeavesTheRestUntouchedAndEndsWithoutDone) {
+  AddDatedFile("a.xlsx");
+  files.Append("missing.xlsx");
+  AddDatedFile("c.xlsx");
+  AddDatedFile("d.xlsx");
+  StoppingProgress progress;
+  progress.stopAfter = 2;  // the failing file: asked about too
+  BatchRun(files, choices, hosts, prompts, pointer, &progress).Run();
+  EXPECT_EQ(progress.log, (std::vector<std::string>{"asked after 1", "asked after 2",
+                                                    "stopped 1 1 1 2"}));
+  EXPECT_EQ(FormatAt("a.xlsx", 0, 1, 1), "dd-mm-yyyy");
+  EXPECT_EQ(FormatAt("c.xlsx", 0, 1, 1), "General") << "not opened after the stop";
+  EXPECT_EQ(hosts.log.back(), "open missing.xlsx") << "no host made after the stop";
+  for (const std::string& text : prompts.Texts()) EXPECT_NE(text, "Done.");
+  EXPECT_EQ(pointer.values.back(), kDefaultPointer);
+}
+
+TEST_F(BatchRunTest, AStopAfterTheLastFileIsAStoppedRunWithNothingLeft) {
+  AddDatedFile("a.xlsx");
+  AddDatedFile("b.xlsx");
+  StoppingProgress progress;
+  progress.stopAfter = 2;
+  BatchRun(files, choices, hosts, prompts, pointer, &progress).Run();
+  EXPECT_EQ(progress.log.back(), "stopped 2 2 0 0");
+  progress.stopAfter = 0;
+  progress.log.clear();
+  BatchRun(files, choices, hosts, prompts, pointer, &progress).Run();
+  EXPECT_EQ(progress.log, (std::vector<std::string>{"asked after 1", "asked after 2",
+                                                    "finished 2 2 0"}));
+  EXPECT_EQ(prompts.Texts().back(), "Done.");
+}
+
 TEST_F(BatchRunTest, MissingFileReportsEveryLaterStepOfItsPassAndTheOthersAreConverted) {
   AddDatedFile("C:\\a.xlsx");
   files.Append("C:\\gone.xlsx");

@@ -117,14 +117,11 @@ TEST_F(FolderTreeTest, GroupsFollowTheListingOrderOfTheirParents) {
   for (const char* top : {"m", "c", "x", "a"}) {
     for (const char* sub : {"2", "1"}) Touch(std::string(top) + "/" + sub + "/f.xlsx");
   }
-  // The platform's own listing order, as a plain iteration gives it.
+  // The listing order is by name, whatever order the folders were made in; each parent's
+  // group of subfolders comes in its parent's place.
   std::vector<std::string> expected;
-  std::vector<std::string> tops;
-  for (const auto& e : fs::directory_iterator(root_)) tops.push_back(e.path().string());
-  for (const std::string& top : tops) {
-    for (const auto& e : fs::directory_iterator(top)) {
-      expected.push_back(e.path().string() + "/f.xlsx");
-    }
+  for (const char* top : {"a", "c", "m", "x"}) {
+    for (const char* sub : {"1", "2"}) expected.push_back(Path(top) + "/" + sub + "/f.xlsx");
   }
   EXPECT_EQ(Scan(root_), expected);
 }

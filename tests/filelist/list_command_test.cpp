@@ -76,3 +76,25 @@ TEST_F(ListCommand, UsageErrorsExitWithTwo) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(ListCommand, EachFoldersNamesComeByNameWithoutRegardToCase) {
+  // Made in an order of their own, so that neither making nor hashing gives the answer.
+  for (const char* name : {"b/z.xlsx", "a/Y.xlsx", "B/x.xlsx", "zeta.xlsx", "Alpha.xlsx",
+                           "_under.xlsx", "beta2.xlsx", "Beta10.xlsx", "\xC3\xA9t\xC3\xA9.xlsx",
+                           "Ecole.xlsx", "alpha.xlsx", "a/b.xlsx"}) {
+    Touch(name);
+  }
+  EXPECT_THAT(Run("'" + root_ + "'").lines,
+              ElementsAre(root_ + "/Alpha.xlsx", root_ + "/alpha.xlsx", root_ + "/Beta10.xlsx",
+                          root_ + "/beta2.xlsx", root_ + "/Ecole.xlsx", root_ + "/zeta.xlsx",
+                          root_ + "/_under.xlsx", root_ + "/\xC3\xA9t\xC3\xA9.xlsx",
+                          // then the subfolders, in the same order: a, B, b
+                          root_ + "/a/b.xlsx", root_ + "/a/Y.xlsx", root_ + "/B/x.xlsx",
+                          root_ + "/b/z.xlsx"));
+}
+
+}  // namespace
+}  // namespace orv

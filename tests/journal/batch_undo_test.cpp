@@ -60,11 +60,13 @@ class BatchUndo : public ::testing::Test {
   }
 
   // The batch run of the listed files, journaled.
-  void Run(Journal& journal) {
+  void Run(Journal& journal, batch::RunProgress* progress = nullptr) {
     host::HostOptions options{numfmt::Locale::EnglishUS(), nullptr};
     options.journal = &journal;
     batch::BuiltinHostProvider hosts(options, batch::InstanceRegistry(root_ / "registry"));
-    batch::BatchRun(files_, choices_, hosts, prompts_, pointer_).WithJournal(&journal).Run();
+    batch::BatchRun(files_, choices_, hosts, prompts_, pointer_, progress)
+        .WithJournal(&journal)
+        .Run();
   }
 
   std::vector<std::string> Changed() const {
@@ -132,6 +134,30 @@ TEST_F(BatchUndo, EverySampleAndRealWorkbookComesBackByteForByte) {
   // Again: nothing left to do, nothing refused.
   for (const FileUndo& r : UndoRun(journalFolder_, runs[0].id, false))
     EXPECT_EQ(r.result, UndoResult::AlreadyOriginal) << r.path;
+}
+
+// Stops the run after its first file.
+class StopAfterFirst : public batch::RunProgress {
+ public:
+  void Working(int, int, std::string_view) override {}
+  void Finished(int, int, int) override {}
+  bool StopAfterFile() override { return true; }
+};
+
+TEST_F(BatchUndo, AStoppedRunIsRecordedAndUndoneLikeAnyOther) {
+  const std::string first = Add(fs::path(ORV_FIXTURES_DIR) / "regular/opx-formats.xlsx");
+  Add(fs::path(ORV_FIXTURES_DIR) / "realworld/rw-dates.xlsx");
+  Journal journal(journalFolder_);
+  StopAfterFirst stop;
+  Run(journal, &stop);
+  EXPECT_EQ(Changed(), std::vector<std::string>{first}) << "the file after the stop is untouched";
+  const std::vector<RunSummary> runs = ListRuns(journalFolder_);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].files, 1);
+  EXPECT_GT(runs[0].cells, 0) << "ended, not taken for a killed run";
+  for (const FileUndo& r : UndoRun(journalFolder_, runs[0].id, false))
+    EXPECT_EQ(r.result, UndoResult::Restored) << r.path;
+  EXPECT_TRUE(Changed().empty());
 }
 
 TEST_F(BatchUndo, AFileEditedSinceOrRemovedIsLeftAndTheOthersComeBack) {

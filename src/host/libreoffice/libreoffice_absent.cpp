@@ -13,7 +13,7 @@ std::string LibreOfficeInstallHint() {
          "and rebuild the program";
 }
 
-std::shared_ptr<LibreOfficeProcess> StartLibreOffice() {
+std::shared_ptr<LibreOfficeProcess> StartLibreOffice(HostProgress*) {
   throw HostError("This build has no LibreOffice host: " + LibreOfficeInstallHint());
 }
 

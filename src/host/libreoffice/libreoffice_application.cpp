@@ -28,7 +28,7 @@ class LibreOfficeApplication : public HostInstance {
   Workbook& OpenWorkbook(const std::string& path) override {
     LockFiles::RefuseIfOpenElsewhere(path);
     // An office killed by its watchdog or ended by itself is let go: this file gets a new one.
-    if (office_ == nullptr || !office_->Alive()) office_ = StartLibreOffice();
+    if (office_ == nullptr || !office_->Alive()) office_ = StartLibreOffice(options().progress);
     books_.push_back(std::make_unique<LibreOfficeWorkbook>(path, options(), office_));
     return *books_.back();
   }

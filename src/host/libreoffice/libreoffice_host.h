@@ -22,8 +22,9 @@ bool LibreOfficeInstalled();
 std::string LibreOfficeInstallHint();
 
 // The process's headless office: the one still held by someone, else a new one. Throws
-// HostError when it cannot be started or reached.
-std::shared_ptr<LibreOfficeProcess> StartLibreOffice();
+// HostError when it cannot be started or reached. A new office tells `progress` (when given)
+// every 25 ms while it starts and, later, while it ends.
+std::shared_ptr<LibreOfficeProcess> StartLibreOffice(HostProgress* progress = nullptr);
 
 // A new, invisible LibreOffice host instance. Without `office` it starts its own office on the
 // first Open; Quit closes its workbooks and lets go of the office.

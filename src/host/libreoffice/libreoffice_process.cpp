@@ -36,6 +36,8 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(60);
 constexpr auto kEndTimeout = std::chrono::seconds(15);
+// How often a waiting caller tells its progress: a window turns its events then.
+constexpr auto kTickInterval = std::chrono::milliseconds(25);
 
 // soffice on PATH, with links resolved: the program folder holds the UNO bootstrap files.
 std::string FindSoffice() {
@@ -109,7 +111,7 @@ std::string LibreOfficeInstallHint() {
   return "install LibreOffice Calc (Debian packages libreoffice-calc-nogui and ure)";
 }
 
-std::shared_ptr<LibreOfficeProcess> StartLibreOffice() {
+std::shared_ptr<LibreOfficeProcess> StartLibreOffice(HostProgress* progress) {
   // One office serves every instance of the process while any of them holds it: a start costs
   // seconds, and documents of one office are independent of each other.
   static std::mutex mutex;
@@ -119,12 +121,12 @@ std::shared_ptr<LibreOfficeProcess> StartLibreOffice() {
   if (std::shared_ptr<LibreOfficeProcess> office = running.lock(); office && office->Alive()) {
     return office;
   }
-  auto office = std::make_shared<LibreOfficeProcess>();
+  auto office = std::make_shared<LibreOfficeProcess>(progress);
   running = office;
   return office;
 }
 
-LibreOfficeProcess::LibreOfficeProcess() {
+LibreOfficeProcess::LibreOfficeProcess(HostProgress* progress) : progress_(progress) {
   const std::string soffice = FindSoffice();
   if (soffice.empty()) throw HostError("LibreOffice is not installed: " + LibreOfficeInstallHint());
   std::string pattern = (std::filesystem::temp_directory_path() / "orv-office-XXXXXX").string();
@@ -288,8 +290,14 @@ bool LibreOfficeProcess::Await(const std::function<void()>& call, HostProgress* 
       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
           std::chrono::duration<double>(std::max(limitSeconds, 0.0)));
   bool killed = false;
+  // Told at once too: the caller's own work since its last call counts against the same wait.
+  if (progress != nullptr) {
+    lock.unlock();
+    progress->Tick(-1);
+    lock.lock();
+  }
   while (!jobDone_) {
-    if (jobChanged_.wait_for(lock, std::chrono::milliseconds(50), [this] { return jobDone_; })) {
+    if (jobChanged_.wait_for(lock, kTickInterval, [this] { return jobDone_; })) {
       break;
     }
     if (progress != nullptr) {
@@ -394,7 +402,7 @@ void LibreOfficeProcess::Connect(const std::string& pipeName) {
     const double left =
         std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
     std::exception_ptr error;
-    if (!Await(attempt, nullptr, left, error)) {
+    if (!Await(attempt, progress_, left, error)) {
       throw HostError("LibreOffice did not answer within a minute of starting");
     }
     if (error != nullptr) std::rethrow_exception(error);
@@ -408,6 +416,7 @@ void LibreOfficeProcess::Connect(const std::string& pipeName) {
       throw HostError("LibreOffice did not answer within a minute of starting");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (progress_ != nullptr) progress_->Tick(-1);
   }
 }
 
@@ -421,7 +430,7 @@ LibreOfficeProcess::~LibreOfficeProcess() {
       }
     };
     std::exception_ptr error;
-    Await(terminate, nullptr, std::chrono::duration<double>(kEndTimeout).count(), error);
+    Await(terminate, progress_, std::chrono::duration<double>(kEndTimeout).count(), error);
   }
   StopWorker();
   desktop_.clear();
@@ -440,6 +449,7 @@ void LibreOfficeProcess::End() {
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (progress_ != nullptr) progress_->Tick(-1);
     }
     pid_ = -1;
   }

@@ -25,8 +25,9 @@ namespace orv::host {
 class LibreOfficeProcess {
  public:
   // Starts soffice headless with a private profile pinned to English (United States), so that
-  // codes in the system locale read as en-US codes, and connects to it.
-  LibreOfficeProcess();
+  // codes in the system locale read as en-US codes, and connects to it. `progress` (when given)
+  // is told every 25 ms while the office starts and while it ends.
+  explicit LibreOfficeProcess(HostProgress* progress = nullptr);
   ~LibreOfficeProcess();
   LibreOfficeProcess(const LibreOfficeProcess&) = delete;
   LibreOfficeProcess& operator=(const LibreOfficeProcess&) = delete;
@@ -36,7 +37,7 @@ class LibreOfficeProcess {
   // moved into place.
   const std::filesystem::path& scratch() const { return scratch_; }
   // Runs `call`, an exchange with the office, on this office's own thread while the calling
-  // thread waits, telling `progress` (when given) every 50 ms. One call at a time: instances on
+  // thread waits, telling `progress` (when given) every 25 ms. One call at a time: instances on
   // several threads share the office, and LibreOffice can hang for good when two threads load
   // documents into it at once. A call made from inside a call runs at once.
   // When the office has not answered within `limitSeconds`, it is killed and HostError says so
@@ -62,6 +63,7 @@ class LibreOfficeProcess {
   void Kill();
   void End();
 
+  HostProgress* progress_;
   std::filesystem::path root_;
   std::filesystem::path scratch_;
   std::string pipeName_;
