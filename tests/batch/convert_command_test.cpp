@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/run_command.h"
+#include "common/test_folder.h"
 #include "convert/is_date_text.h"
 
 namespace {
@@ -27,12 +28,7 @@ using CliResult = ::orv::testing::CommandResult;
 class ConvertCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("orv-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root / "config");
-    fs::create_directories(root / "run");
+    root = orv::testing::FreshTestFolder("orv-cli", {"config", "run"});
   }
   void TearDown() override { fs::remove_all(root); }
 

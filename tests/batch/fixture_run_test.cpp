@@ -17,6 +17,7 @@
 #include "batch/builtin_host.h"
 #include "batch/step_runner.h"
 #include "batch_fakes.h"
+#include "common/test_folder.h"
 #include "convert/is_date_text.h"
 #include "host/libreoffice.h"
 
@@ -74,11 +75,7 @@ class MarkingUser : public host::HostUi {
 class FixtureRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("orv-fixture-run-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root / "registry");
+    root = orv::testing::FreshTestFolder("orv-fixture-run", {"registry"});
   }
   void TearDown() override {
     std::error_code ec;

@@ -13,6 +13,7 @@
 #include "batch/instance_registry.h"
 #include "batch/running_instance.h"
 #include "batch_fakes.h"
+#include "common/test_folder.h"
 
 namespace orv::batch {
 namespace {
@@ -64,10 +65,7 @@ TEST(OpenWorkbookInNewHost, OpensThePathAsTheLastWorkbookOfANewInstance) {
 class InstanceRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("orv-registry-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
+    folder = orv::testing::FreshTestFolder("orv-registry");
   }
   void TearDown() override {
     if (child > 0) KillOtherCopy();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/run_command.h"
+#include "common/test_folder.h"
 #include "journal/sha256.h"
 
 namespace {
@@ -160,13 +161,7 @@ class OtherProgram {
 class SaveFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("orv-faults-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root / "config");
-    fs::create_directories(root / "run");
-    fs::create_directories(root / "files");
+    root = orv::testing::FreshTestFolder("orv-faults", {"config", "run", "files"});
   }
   void TearDown() override {
     for (Mount& mount : mounts) mount.Undo();

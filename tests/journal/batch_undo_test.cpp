@@ -20,6 +20,7 @@
 #include "batch/batch_fakes.h"
 #include "batch/batch_run.h"
 #include "batch/builtin_host.h"
+#include "common/test_folder.h"
 #include "journal/journal.h"
 #include "journal/sha256.h"
 
@@ -36,12 +37,7 @@ std::string Bytes(const fs::path& path) {
 class BatchUndo : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("orv-batch-undo-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "books");
-    fs::create_directories(root_ / "registry");
+    root_ = orv::testing::FreshTestFolder("orv-batch-undo", {"books", "registry"});
     journalFolder_ = root_ / "journal";
   }
   void TearDown() override {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/run_command.h"
+#include "common/test_folder.h"
 #include "host/libreoffice/libreoffice_host.h"
 #include "journal/sha256.h"
 
@@ -48,10 +49,7 @@ std::vector<std::string> Fields(const std::string& line) {
 class CliUndo : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("orv-cli-undo-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = orv::testing::FreshTestFolder("orv-cli-undo");
     data_ = root_ / "data";
     for (const char* f : {"books", "config", "run", "data"}) fs::create_directories(root_ / f);
   }
