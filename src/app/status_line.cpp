@@ -2,8 +2,15 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 
 namespace orv::app {
+namespace {
+
+// A count as the English sentence around it writes it: "1,808,997".
+QString Count(int n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); }
+
+}  // namespace
 
 void StatusLine::Working(int position, int count, std::string_view path) {
   const QString name =
@@ -20,9 +27,9 @@ QString StatusLine::Counts(int cells, int files, int failed) {
   // Cells that had the format already are counted too: the run gave it to them, as
   // `orvandel-cli convert` counts them.
   QString text = QStringLiteral("%1 date cell%2 given the new format in %3 file%4")
-                     .arg(cells)
+                     .arg(Count(cells))
                      .arg(cells == 1 ? "" : "s")
-                     .arg(files)
+                     .arg(Count(files))
                      .arg(files == 1 ? "" : "s");
   if (failed > 0) text += QStringLiteral("; %1 file%2 failed").arg(failed).arg(failed == 1 ? "" : "s");
   return text;

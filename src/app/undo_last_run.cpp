@@ -70,9 +70,10 @@ std::string UndoQuestion(const journal::RunSummary& run) {
   const std::string when =
       utc.isValid() ? utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()
                     : run.time;
-  const std::string files = run.files == 1 ? " file" : " files";
+  const std::string files = run.files == 1 ? " file it changed will be put back as it was"
+                                           : " files it changed will be put back as they were";
   return "Undo the run of " + when + "?\n\nThe " + std::to_string(run.files) + files +
-         " it changed will be put back as they were before it.";
+         " before it.";
 }
 
 std::string UndoReport(const std::vector<journal::FileUndo>& results) {

@@ -87,7 +87,8 @@ TEST_F(UndoLastRunTest, TheRunIsTakenBackAndTheDoneBoxStaysAsItWas) {
   undo->trigger();
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_NE(shown_[0].find("Undo the run of "), std::string::npos);
-  EXPECT_NE(shown_[0].find("The 1 file it changed will be put back"), std::string::npos);
+  EXPECT_NE(shown_[0].find("The 1 file it changed will be put back as it was before it."),
+            std::string::npos);
   EXPECT_EQ(Bytes(book.string()), converted);
 
   yes = true;

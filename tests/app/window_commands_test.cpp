@@ -25,6 +25,7 @@
 
 #include "app/artwork.h"
 #include "app/quiet_startup.h"
+#include "app/status_line.h"
 #include "host/object_model.h"
 #include "test_application.h"
 
@@ -266,6 +267,17 @@ TEST_F(WindowCommandsTest, TheStatusLineCountsTheFilesThatFailed) {
   EXPECT_EQ(shown.back(), "Done.");
   EXPECT_EQ(w->StatusText()->text().toStdString(),
             "1 date cell given the new format in 1 file; 2 files failed.");
+}
+
+TEST_F(WindowCommandsTest, TheStatusLineWritesLargeCountsInGroupsAndAStoppedRun) {
+  QLabel label;
+  StatusLine line(&label);
+  line.Finished(1808997, 1, 0);
+  EXPECT_EQ(label.text().toStdString(), "1,808,997 date cells given the new format in 1 file.");
+  line.Stopped(16, 1, 1, 2);
+  EXPECT_EQ(label.text().toStdString(),
+            "Stopped: 16 date cells given the new format in 1 file; 1 file failed; 2 files not "
+            "touched.");
 }
 
 TEST_F(WindowCommandsTest, MessageBoxesAreWideEnoughForTheirTitle) {
