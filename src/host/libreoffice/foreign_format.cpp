@@ -10,25 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/libreoffice/little_endian.h"
+
 namespace orv::host {
 
 namespace {
 
 constexpr unsigned char kCompoundMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-std::uint32_t Le32(const std::string& b, std::size_t at) {
-  if (at + 4 > b.size()) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-
-std::uint16_t Le16(const std::string& b, std::size_t at) {
-  if (at + 2 > b.size()) return 0xFFFFu;
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                    static_cast<unsigned char>(b[at + 1]) << 8);
-}
 
 // A compound document's directory entry is 128 bytes: the UTF-16LE name, its byte length
 // (with the terminator) at 64, the object type at 66 (2 = stream), the first sector at 116

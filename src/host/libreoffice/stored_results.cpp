@@ -12,6 +12,8 @@
 #include <iterator>
 #include <pugixml.hpp>
 
+#include "host/libreoffice/little_endian.h"
+
 namespace orv::host {
 
 namespace {
@@ -99,20 +101,6 @@ void ReadRows(const pugi::xml_node& parent, long& rowNumber, std::vector<StoredR
       ReadRows(node, rowNumber, out);
     }
   }
-}
-
-std::uint32_t Le32(const std::string& b, std::size_t at) {
-  if (at + 4 > b.size()) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-
-std::uint16_t Le16(const std::string& b, std::size_t at) {
-  if (at + 2 > b.size()) return 0xFFFFu;
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                    static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
 // A compound document's streams, read through its allocation tables. Every index is checked:
